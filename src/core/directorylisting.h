@@ -1,0 +1,29 @@
+#pragma once
+
+#include "instant.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <functional>
+#include <optional>
+
+namespace velotta {
+
+// The directory service ride listing runs on: one read of a folder's immediate entries, with the
+// attributes fetched only for the entries the caller wants.
+namespace DirectoryListing {
+
+struct Entry {
+    QString name;
+    std::optional<qint64> size;
+    std::optional<Instant> modified;
+    bool regularFile = false; // judged on the entry itself: a symbolic link is not a regular file
+};
+
+// Entries whose names do not begin with "." and pass wanted(); entries whose attributes cannot be
+// read are left out. Nothing when the folder itself cannot be listed.
+std::optional<QList<Entry>> entries(const QString& folder, const std::function<bool(QStringView)>& wanted);
+
+} // namespace DirectoryListing
+} // namespace velotta

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "instant.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <optional>
+#include <variant>
+
+namespace velotta {
+
+// What the app has done with every ride file it has dealt with, and when a failed one is due again.
+// Kept as "Velotta/sent.json"; the sync engine holds the only live copy and is its only writer.
+class Ledger {
+public:
+    struct Sent {
+        Instant at;
+        friend bool operator==(const Sent&, const Sent&) = default;
+    };
+    struct Skipped {
+        QString reason;
+        Instant at;
+        friend bool operator==(const Skipped&, const Skipped&) = default;
+    };
+    struct Failed {
+        qint64 attempts = 0;
+        Instant last;
+        QString reason;
+        friend bool operator==(const Failed&, const Failed&) = default;
+    };
+    using Status = std::variant<Sent, Skipped, Failed>;
+
+    static constexpr qint64 maxAttempts = 8;
+
+    Ledger() = default;
+
+    const QHash<QString, Status>& entries() const { return m_entries; }
+    std::optional<Status> status(const QString& key) const;
+
+    // Seconds to wait after n failed attempts: 2 minutes doubling per failure, capped at an hour.
+    static double wait(qint64 afterAttempts);
+    bool shouldTry(const QString& key, Instant now) const;
+
+    void markSent(const QString& key, Instant at);
+    void markSkipped(const QString& key, const QString& reason, Instant at);
+    void markFailed(const QString& key, const QString& reason, Instant at);
+
+    qint64 sentCount() const;
+
+    // Reading is all or nothing: a missing, unreadable or invalid file gives an empty ledger.
+    static Ledger load(const QString& path);
+    static std::optional<Ledger> decode(const QByteArray& json);
+    QByteArray encode() const;
+    // Writes the whole file atomically; on failure returns the reason and leaves the old file intact.
+    std::optional<QString> save(const QString& path) const;
+
+    friend bool operator==(const Ledger&, const Ledger&) = default;
+
+private:
+    QHash<QString, Status> m_entries;
+};
+
+} // namespace velotta

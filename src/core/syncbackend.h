@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ridersession.h"
+#include "signinerror.h"
+#include "uploadoutcome.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace velotta {
+
+// The two backend calls a sync pass makes. VelottaAPI implements them over HTTPS; keeping the seam
+// here keeps the sync core free of network code.
+class SyncBackend {
+public:
+    virtual ~SyncBackend() = default;
+
+    // The name every uploaded ride is given.
+    static inline const QString rideName = QStringLiteral("Zwift ride");
+
+    // The renewed session; nothing when the backend refused the refresh token; SignInError::network
+    // for anything else (no reply, server error, unusable reply).
+    virtual QCoro::Task<SignInResult<std::optional<RiderSession>>> refresh(RiderSession session) const = 0;
+
+    // Never fails: no reply at all is retryLater("No connection").
+    virtual QCoro::Task<UploadOutcome> upload(QByteArray fit, QString accessToken, QString name) const = 0;
+};
+
+} // namespace velotta

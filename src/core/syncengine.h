@@ -1,0 +1,51 @@
+#pragma once
+
+#include "instant.h"
+#include "ledger.h"
+#include "passresult.h"
+#include "sessionstore.h"
+#include "syncbackend.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velotta {
+
+// Runs sync passes and owns the only live ledger. Every operation runs on the engine's own thread,
+// one at a time; a pass hands the thread back while it waits on the network, so pending() and
+// ledger() can run in the gaps. Results come back as futures that callers co_await.
+class SyncEngine : public QObject {
+    Q_OBJECT
+public:
+    using Progress = std::function<void(int done, int total)>;
+
+    static constexpr qint64 maxBytes = 15728640; // 15 MiB: larger files are never uploaded
+
+    SyncEngine(std::shared_ptr<const SyncBackend> api, std::shared_ptr<SessionStore> store,
+               QString ledgerPath, Clock now = &Instant::now);
+    ~SyncEngine() override;
+
+    // One pass over folder. Never fails: every problem ends up in the ledger or in the result.
+    // progress is called on the engine's thread with (done, total) and must return quickly.
+    QFuture<PassResult> run(QString folder, Progress progress = {});
+    // How many files a pass would select now; nothing when the folder cannot be listed.
+    QFuture<std::optional<int>> pending(QString folder);
+    // A copy of the live ledger.
+    QFuture<Ledger> ledger();
+    // Asks a running pass to end after the file in hand (the rest count as waiting); resolves once
+    // no pass is running.
+    QFuture<void> stop();
+
+    class Context;
+
+private:
+    QThread m_thread;
+    Context* m_context = nullptr; // lives on m_thread
+};
+
+} // namespace velotta
