@@ -1,0 +1,315 @@
+#include "ledger.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace velotta;
+
+namespace {
+
+const Instant t0 = Instant::fromReferenceSeconds(786'000'000.123456789);
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+Ledger sampleLedger(int entries) {
+    Ledger ledger;
+    for (int i = 0; i < entries; ++i) {
+        const QString key = QStringLiteral("2024-05-%1.fit|%2").arg(i).arg(100000 + i);
+        switch (i % 3) {
+        case 0:
+            ledger.markSent(key, t0 + i * 0.001);
+            break;
+        case 1:
+            ledger.markSkipped(key, QStringLiteral("Too big for a ride"), t0 - i);
+            break;
+        default:
+            ledger.markFailed(key, QStringLiteral("Velotta's server answered 503"), t0 + i / 7.0);
+        }
+    }
+    return ledger;
+}
+
+// A tmpfs of the given size mounted for one test, or nothing when this process may not mount.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& options) {
+        if (!m_dir.isValid()) {
+            return;
+        }
+        m_mounted = ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0,
+                            options.toLatin1().constData()) == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted) {
+            ::umount(QFile::encodeName(m_dir.path()).constData());
+        }
+    }
+    bool mounted() const { return m_mounted; }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    bool remountReadOnly() const {
+        return ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                       nullptr) == 0;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+// Run as a child by crashSafety(): saves ever-changing ledgers until it is killed.
+int saveForever(const QString& path) {
+    Ledger ledger = sampleLedger(300);
+    QFile out;
+    (void)out.open(stdout, QIODevice::WriteOnly);
+    for (int round = 0;; ++round) {
+        ledger.markFailed(QStringLiteral("round.fit|%1").arg(round), QStringLiteral("No connection"),
+                          t0 + round);
+        if (ledger.save(path)) {
+            return 1;
+        }
+        out.write("saved\n");
+        out.flush();
+    }
+}
+
+} // namespace
+
+class TestLedger : public QObject {
+    Q_OBJECT
+private slots:
+    void retryWait_data() {
+        QTest::addColumn<qint64>("attempts");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("-3") << qint64(-3) << 120.0;
+        QTest::newRow("0") << qint64(0) << 120.0;
+        QTest::newRow("1") << qint64(1) << 120.0;
+        QTest::newRow("2") << qint64(2) << 240.0;
+        QTest::newRow("3") << qint64(3) << 480.0;
+        QTest::newRow("5") << qint64(5) << 1920.0;
+        QTest::newRow("6") << qint64(6) << 3600.0;
+        QTest::newRow("7") << qint64(7) << 3600.0;
+        QTest::newRow("100") << qint64(100) << 3600.0;
+    }
+    void retryWait() {
+        QFETCH(qint64, attempts);
+        QFETCH(double, seconds);
+        QCOMPARE(Ledger::wait(attempts), seconds);
+    }
+
+    void shouldTry_data() {
+        QTest::addColumn<int>("failures"); // markFailed calls; -1 sent, -2 skipped, 0 no entry
+        QTest::addColumn<double>("since");
+        QTest::addColumn<bool>("due");
+        QTest::newRow("no entry") << 0 << 0.0 << true;
+        QTest::newRow("sent") << -1 << 1e9 << false;
+        QTest::newRow("skipped") << -2 << 1e9 << false;
+        QTest::newRow("1 failure, 119 s") << 1 << 119.0 << false;
+        QTest::newRow("1 failure, 120 s") << 1 << 120.0 << true;
+        QTest::newRow("7 failures, an hour") << 7 << 3600.0 << true;
+        QTest::newRow("8 failures, ever so long") << 8 << 1e9 << false;
+        QTest::newRow("last attempt in the future") << 1 << -10.0 << false;
+    }
+    void shouldTry() {
+        QFETCH(int, failures);
+        QFETCH(double, since);
+        QFETCH(bool, due);
+        const QString key = QStringLiteral("a.fit|3000");
+        Ledger ledger;
+        if (failures == -1) {
+            ledger.markSent(key, t0);
+        } else if (failures == -2) {
+            ledger.markSkipped(key, "x", t0);
+        }
+        for (int i = 0; i < failures; ++i) {
+            ledger.markFailed(key, "x", t0);
+        }
+        QCOMPARE(ledger.shouldTry(key, t0 + since), due);
+    }
+
+    void markFailedCountsOnlyConsecutiveFailures() {
+        Ledger ledger;
+        ledger.markFailed("k", "first", t0);
+        ledger.markFailed("k", "second", t0 + 1);
+        ledger.markFailed("k", "third", t0 + 2);
+        QCOMPARE(ledger.status("k"), Ledger::Status(Ledger::Failed{3, t0 + 2, "third"}));
+
+        ledger.markSent("k", t0 + 3);
+        ledger.markFailed("k", "again", t0 + 4);
+        QCOMPARE(ledger.status("k"), Ledger::Status(Ledger::Failed{1, t0 + 4, "again"}));
+
+        ledger.markSkipped("s", "Too big for a ride", t0);
+        ledger.markSent("t", t0);
+        QCOMPARE(ledger.sentCount(), 1);
+        QVERIFY(!ledger.status("absent"));
+    }
+
+    void encodesTheDocumentedShape() {
+        Ledger ledger;
+        ledger.markSkipped(QString::fromUtf8("a \"quoted\"\\name\n\xc3\xa9.fit|1"), "Too big",
+                           Instant::fromReferenceSeconds(-5.5));
+        QCOMPARE(ledger.encode(),
+                 QByteArray("{\"entries\":{\"a \\\"quoted\\\"\\\\name\\u000a"
+                            "\xc3\xa9"
+                            ".fit|1\":{\"skipped\":{\"reason\":\"Too big\",\"at\":-5.5}}}}"));
+
+        Ledger failed;
+        failed.markFailed("k|1", "r", Instant::fromReferenceSeconds(0.1));
+        QCOMPARE(failed.encode(),
+                 QByteArray(
+                     "{\"entries\":{\"k|1\":{\"failed\":{\"attempts\":1,\"last\":0.1,\"reason\":\"r\"}}}}"));
+        QVERIFY(!failed.encode().contains(' '));
+    }
+
+    void roundTripsExactly() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("nested/deeper/sent.json");
+        Ledger ledger = sampleLedger(30);
+        ledger.markSent(QString::fromUtf8("\xf0\x9f\x9a\xb2 ride.fit|4096"),
+                        Instant::fromReferenceSeconds(1.0 / 3.0));
+        QVERIFY(!ledger.save(path)); // creates the missing folders
+        QCOMPARE(Ledger::load(path), ledger);
+        QVERIFY(!readAll(path).contains('\n'));
+    }
+
+    void readsWhatOthersWrite_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("entries"); // -1: the file is invalid, so the ledger is empty
+
+        QTest::newRow("empty file") << QByteArray() << -1;
+        QTest::newRow("empty object") << QByteArray("{}") << -1;
+        QTest::newRow("entries is an array") << QByteArray("{\"entries\":[]}") << -1;
+        QTest::newRow("two cases") << QByteArray("{\"entries\":{\"k\":{\"sent\":{\"at\":1},\"failed\":{"
+                                                 "\"attempts\":1,\"last\":2,\"reason\":\"r\"}}}}")
+                                   << -1;
+        QTest::newRow("no case") << QByteArray("{\"entries\":{\"k\":{\"other\":{}}}}") << -1;
+        QTest::newRow("time as text") << QByteArray("{\"entries\":{\"k\":{\"sent\":{\"at\":\"1\"}}}}") << -1;
+        QTest::newRow("missing reason") << QByteArray("{\"entries\":{\"k\":{\"skipped\":{\"at\":1}}}}") << -1;
+        QTest::newRow("fractional attempts")
+            << QByteArray("{\"entries\":{\"k\":{\"failed\":{\"attempts\":1.5,\"last\":2,\"reason\":\"r\"}}}}")
+            << -1;
+        QTest::newRow("attempts beyond 64 bits")
+            << QByteArray(
+                   "{\"entries\":{\"k\":{\"failed\":{\"attempts\":1e30,\"last\":2,\"reason\":\"r\"}}}}")
+            << -1;
+        QTest::newRow("one bad entry spoils all")
+            << QByteArray("{\"entries\":{\"a\":{\"sent\":{\"at\":1}},\"b\":{\"sent\":{}}}}") << -1;
+        QTest::newRow("truncated") << QByteArray("{\"entries\":{\"a\":{\"sent\":{\"at\":1}}") << -1;
+        QTest::newRow("no entries") << QByteArray("{\"entries\":{}}") << 0;
+        QTest::newRow("extra members ignored")
+            << QByteArray("{\"v\":2,\"entries\":{\"k\":{\"sent\":{\"at\":1,\"x\":0},\"note\":\"hi\"}}}") << 1;
+        QTest::newRow("whole attempts written with a fraction")
+            << QByteArray(
+                   "{\"entries\":{\"k\":{\"failed\":{\"attempts\":3.0,\"last\":-2.25,\"reason\":\"r\"}}}}")
+            << 1;
+    }
+    void readsWhatOthersWrite() {
+        QFETCH(QByteArray, json);
+        QFETCH(int, entries);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sent.json");
+        writeAll(path, json);
+        const Ledger ledger = Ledger::load(path);
+        QCOMPARE(ledger.entries().size(), qsizetype(std::max(entries, 0)));
+        QCOMPARE(Ledger::decode(json).has_value(), entries >= 0);
+        QCOMPARE(readAll(path), json); // a bad file is left where it is
+    }
+
+    void loadOfMissingFileIsEmpty() {
+        QCOMPARE(Ledger::load(QStringLiteral("/nonexistent/Velotta/sent.json")), Ledger());
+    }
+
+    void failedSaveLeavesThePreviousFile() {
+        SmallDisk disk(QStringLiteral("size=256k"));
+        if (!disk.mounted()) {
+            QSKIP("cannot mount a tmpfs here (needs root)");
+        }
+        const QString path = disk.path("Velotta/sent.json");
+        const Ledger small = sampleLedger(10);
+        QVERIFY(!small.save(path));
+        const QByteArray before = readAll(path);
+
+        // A ledger bigger than the disk: the write comes up short and the old file must survive.
+        const Ledger big = sampleLedger(6000);
+        QVERIFY(big.encode().size() > 256 * 1024);
+        QVERIFY(big.save(path).has_value());
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(QDir(disk.path("Velotta")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"sent.json"}));
+
+        // A read-only folder: the save fails, the file is untouched.
+        QVERIFY(disk.remountReadOnly());
+        Ledger changed = small;
+        changed.markSent("new.fit|3000", t0);
+        QVERIFY(changed.save(path).has_value());
+        QCOMPARE(Ledger::load(path), small);
+    }
+
+    void saveFailsWhenTheFolderCannotBeMade() {
+        QTemporaryDir dir;
+        writeAll(dir.filePath("blocker"), "not a folder");
+        QVERIFY(sampleLedger(3).save(dir.filePath("blocker/sent.json")).has_value());
+    }
+
+    void survivesBeingKilledMidSave() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Velotta/sent.json");
+        const Ledger initial = sampleLedger(300);
+        QVERIFY(!initial.save(path));
+        auto* random = QRandomGenerator::global();
+        for (int run = 0; run < 40; ++run) {
+            QProcess child;
+            child.setProgram(QCoreApplication::applicationFilePath());
+            auto env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("LEDGER_SAVE_FOREVER"), path);
+            child.setProcessEnvironment(env);
+            child.start();
+            QVERIFY(child.waitForStarted());
+            // Kill it after a random number of completed saves, so the kill lands in the save after it.
+            const int saves = 1 + int(random->bounded(30));
+            for (int seen = 0; seen < saves;) {
+                QVERIFY(child.canReadLine() || child.waitForReadyRead(10000));
+                while (child.canReadLine() && seen < saves) {
+                    child.readLine();
+                    ++seen;
+                }
+            }
+            ::kill(pid_t(child.processId()), SIGKILL);
+            QVERIFY(child.waitForFinished(10000));
+
+            const auto onDisk = Ledger::decode(readAll(path));
+            QVERIFY2(onDisk.has_value(), qPrintable(QStringLiteral("run %1 left a broken ledger").arg(run)));
+            QVERIFY(onDisk->entries().size() >= initial.entries().size());
+        }
+    }
+};
+
+int main(int argc, char** argv) {
+    if (const QByteArray path = qgetenv("LEDGER_SAVE_FOREVER"); !path.isEmpty()) {
+        return saveForever(QString::fromLocal8Bit(path));
+    }
+    QCoreApplication app(argc, argv);
+    TestLedger test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_ledger.moc"

@@ -1,0 +1,139 @@
+#include "ledger.h"
+#include "readyfiles.h"
+#include "ridefolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace velotta;
+using velotta::test::RideFolder;
+
+namespace {
+const Instant now = Instant::fromReferenceSeconds(700'000'000.0);
+
+QStringList names(const QList<FitFile>& files) {
+    QStringList result;
+    for (const auto& file : files) {
+        result << file.name;
+    }
+    return result;
+}
+} // namespace
+
+class TestReadyFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void finishedRide_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<double>("age");
+        QTest::addColumn<bool>("finished");
+
+        QTest::newRow("plain ride") << "2024-05-01-18-03-12.fit" << qint64(5000) << 600.0 << true;
+        QTest::newRow("upper-case extension") << "RIDE.FIT" << qint64(5000) << 600.0 << true;
+        QTest::newRow("in progress, mixed case") << "InProgress_2024.fit" << qint64(90000) << 9999.0 << false;
+        QTest::newRow("in progress, bare") << "inprogress.fit" << qint64(90000) << 9999.0 << false;
+        QTest::newRow("prefix only counts at the start")
+            << "ride-inprogress.fit" << qint64(5000) << 600.0 << true;
+        QTest::newRow("hidden") << ".ride.fit" << qint64(5000) << 600.0 << false;
+        QTest::newRow("other extension") << "ride.fit.tmp" << qint64(5000) << 600.0 << false;
+        QTest::newRow("2047 bytes") << "small.fit" << qint64(2047) << 600.0 << false;
+        QTest::newRow("2048 bytes") << "small.fit" << qint64(2048) << 600.0 << true;
+        QTest::newRow("59.9 s old") << "fresh.fit" << qint64(5000) << 59.9 << false;
+        QTest::newRow("exactly 60 s old") << "fresh.fit" << qint64(5000) << 60.0 << true;
+        QTest::newRow("modified in the future") << "future.fit" << qint64(5000) << -30.0 << false;
+    }
+    void finishedRide() {
+        QFETCH(QString, name);
+        QFETCH(qint64, size);
+        QFETCH(double, age);
+        QFETCH(bool, finished);
+        QCOMPARE(ReadyFiles::isFinishedRide(FitFile{name, size, now - age}, now), finished);
+    }
+
+    void keyNamesTheSize() {
+        QCOMPARE(FitFile({"x.fit", 5000, now}).key(), QStringLiteral("x.fit|5000"));
+        QCOMPARE(FitFile({"x.fit", 0, now}).key(), QStringLiteral("x.fit|0"));
+    }
+
+    void listTakesOnlyFitRegularFilesAtTheTop() {
+        RideFolder folder;
+        const Instant t = now - 3600;
+        folder.write("a.fit", 3000, t);
+        folder.write("RIDE.FIT", 4000, t + 1);
+        folder.write("ride.fit.tmp", 4000, t);
+        folder.write("notes.txt", 4000, t);
+        folder.write(".hidden.fit", 4000, t);
+        QVERIFY(QDir(folder.path()).mkdir("old.fit"));
+        QVERIFY(QDir(folder.path()).mkdir("sub"));
+        folder.write("sub/inner.fit", 4000, t);
+        QVERIFY(QFile::link(folder.filePath("a.fit"), folder.filePath("link.fit")));
+
+        const auto files = ReadyFiles::list(folder.path());
+        QVERIFY(files);
+        auto listed = names(*files);
+        listed.sort();
+        QCOMPARE(listed, QStringList({"RIDE.FIT", "a.fit"}));
+        for (const auto& file : *files) {
+            const qint64 size = file.name == "a.fit" ? 3000 : 4000;
+            QCOMPARE(file.size, size);
+            QCOMPARE(file.modified, file.name == "a.fit" ? t : t + 1);
+        }
+    }
+
+    void listFailsOnlyForTheFolderItself() {
+        RideFolder folder;
+        QVERIFY(!ReadyFiles::list(folder.filePath("missing")));
+        folder.write("plain-file", 100, now);
+        QVERIFY(!ReadyFiles::list(folder.filePath("plain-file")));
+
+        const auto empty = ReadyFiles::list(folder.path());
+        QVERIFY(empty);
+        QVERIFY(empty->isEmpty());
+        QVERIFY(ReadyFiles::toSend(*empty, now, Ledger()).isEmpty());
+    }
+
+    void toSendOrdersOldestFirstThenByName() {
+        const Instant t = now - 600;
+        const QList<FitFile> files = {
+            {"c.fit", 3000, t},
+            {"b.fit", 3000, t},
+            {"old.fit", 3000, t - 100},
+            {"tiny.fit", 10, t - 500},
+            {"a.fit", 3000, t},
+            {QString::fromUtf8("\xc3\xa9.fit"), 3000, t},
+            {QString::fromUtf8("\xf0\x9f\x9a\xb2.fit"), 3000, t},
+            {QString::fromUtf8("\xef\xbd\x81.fit"), 3000, t},
+        };
+        // U+FF41 sorts before U+1F6B2 by scalar value, though UTF-16 order would put it after.
+        QCOMPARE(
+            names(ReadyFiles::toSend(files, now, Ledger())),
+            QStringList({"old.fit", "a.fit", "b.fit", "c.fit", QString::fromUtf8("\xc3\xa9.fit"),
+                         QString::fromUtf8("\xef\xbd\x81.fit"), QString::fromUtf8("\xf0\x9f\x9a\xb2.fit")}));
+    }
+
+    void toSendConsultsTheLedger() {
+        const Instant t = now - 7200;
+        Ledger ledger;
+        ledger.markSent("sent.fit|3000", t);
+        ledger.markSkipped("skipped.fit|3000", "Too big for a ride", t);
+        for (int i = 0; i < 8; ++i) {
+            ledger.markFailed("given-up.fit|3000", "No connection", t - 1e6);
+        }
+        ledger.markFailed("retry-due.fit|3000", "No connection", now - 120);
+        ledger.markFailed("retry-waiting.fit|3000", "No connection", now - 119);
+        ledger.markSent("rewritten.fit|5000", t);
+
+        const QList<FitFile> files = {
+            {"sent.fit", 3000, t},          {"skipped.fit", 3000, t},       {"given-up.fit", 3000, t},
+            {"retry-due.fit", 3000, t + 1}, {"retry-waiting.fit", 3000, t}, {"rewritten.fit", 6000, t + 2},
+            {"new.fit", 3000, t + 3},
+        };
+        QCOMPARE(names(ReadyFiles::toSend(files, now, ledger)),
+                 QStringList({"retry-due.fit", "rewritten.fit", "new.fit"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReadyFiles)
+#include "tst_readyfiles.moc"
