@@ -9,9 +9,30 @@ namespace velotta::ReadyFiles {
 
 namespace {
 
-QString extensionOf(QStringView name) {
-    const auto dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot + 1).toString().toLower();
+// Whether the lower-cased name begins with prefix (ASCII, lower case). Plain ASCII names, the usual
+// case, are compared in place; others go through full Unicode lower-casing.
+bool lowerStartsWith(QStringView name, QLatin1String prefix) {
+    if (name.size() < prefix.size()) {
+        return false;
+    }
+    const QStringView head = name.first(prefix.size());
+    const bool ascii = std::all_of(head.begin(), head.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii) {
+        return name.toString().toLower().startsWith(prefix);
+    }
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        const char16_t c = head[i].unicode();
+        if ((c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c) != char16_t(prefix[i].unicode())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The text after the last "." of the name, lower-cased, is "fit". No character lower-cases to
+// "f", "i" or "t" but those letters themselves, so comparing the last four characters suffices.
+bool hasFitExtension(QStringView name) {
+    return name.size() >= 4 && lowerStartsWith(name.last(4), QLatin1String(".fit"));
 }
 
 // Names order by Unicode scalar value after canonical composition; UTF-16 order differs from that
@@ -25,14 +46,13 @@ bool nameBefore(const QString& a, const QString& b) {
 } // namespace
 
 bool isFinishedRide(const FitFile& file, Instant now) {
-    const QString n = file.name.toLower();
-    if (!n.endsWith(QLatin1String(".fit"))) {
+    if (!hasFitExtension(file.name)) {
         return false;
     }
-    if (n.startsWith(QLatin1String(inProgressPrefix))) {
+    if (lowerStartsWith(file.name, QLatin1String(inProgressPrefix))) {
         return false; // still being recorded
     }
-    if (n.startsWith(QLatin1Char('.'))) {
+    if (file.name.startsWith(QLatin1Char('.'))) {
         return false;
     }
     if (file.size < minBytes) {
@@ -42,8 +62,8 @@ bool isFinishedRide(const FitFile& file, Instant now) {
 }
 
 std::optional<QList<FitFile>> list(const QString& folder) {
-    const auto entries = DirectoryListing::entries(
-        folder, [](QStringView name) { return extensionOf(name) == QLatin1String("fit"); });
+    const auto entries =
+        DirectoryListing::entries(folder, [](QStringView name) { return hasFitExtension(name); });
     if (!entries) {
         return std::nullopt;
     }
