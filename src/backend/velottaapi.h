@@ -1,0 +1,144 @@
+#pragma once
+
+#include "instant.h"
+#include "ridersession.h"
+#include "signinerror.h"
+#include "syncbackend.h"
+#include "uploadoutcome.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QNetworkAccessManager;
+
+namespace velotta {
+
+// The one client of the Velotta backend: session renewal, ride upload, e-mail sign-in and phone
+// pairing. A small immutable value (origin, publishable key, time-out, clock); copies are cheap and
+// every call may be made from any thread with an event loop: the HTTP client belongs to the calling
+// thread. Tokens and passwords never leave a call except inside the request that needs them.
+class VelottaAPI : public SyncBackend {
+public:
+    static constexpr std::chrono::milliseconds defaultTimeout{60000};
+    // Every reply body is capped; a larger one counts as no reply.
+    static constexpr qint64 maxReplyBytes = 1024 * 1024;
+    static constexpr char rideName[] = "Zwift ride";
+
+    // An open phone pairing, shown as a QR code until the phone approves it.
+    struct Pairing {
+        QString code;
+        QString secret;
+        QString link;
+        Instant expiresAt;
+
+        friend bool operator==(const Pairing&, const Pairing&) = default;
+    };
+
+    // The answer to one poll of a pairing.
+    class PairPoll {
+    public:
+        enum class Kind { signedIn, waiting, expired };
+
+        static PairPoll signedIn(RiderSession session) {
+            return PairPoll(Kind::signedIn, std::move(session));
+        }
+        static PairPoll waiting() { return PairPoll(Kind::waiting); }
+        static PairPoll expired() { return PairPoll(Kind::expired); }
+
+        Kind kind() const { return m_kind; }
+        const std::optional<RiderSession>& session() const { return m_session; } // signedIn only
+
+        friend bool operator==(const PairPoll&, const PairPoll&) = default;
+
+    private:
+        explicit PairPoll(Kind kind, std::optional<RiderSession> session = {})
+            : m_kind(kind)
+            , m_session(std::move(session)) {}
+        Kind m_kind;
+        std::optional<RiderSession> m_session;
+    };
+
+    VelottaAPI(QUrl baseURL, QString anonKey);
+
+    // Copies with a shorter (or longer) per-request transfer time-out, or another clock for the
+    // expiries computed from "now".
+    VelottaAPI withTimeout(std::chrono::milliseconds timeout) const;
+    VelottaAPI withClock(Clock now) const;
+
+    const QUrl& baseURL() const { return m_baseURL; }
+    const QString& anonKey() const { return m_anonKey; }
+    std::chrono::milliseconds timeout() const { return m_timeout; }
+
+    // The configured client: the build settings, overridden by VELOTTA_BASE_URL and VELOTTA_ANON_KEY
+    // when those are set. Made on first use; a configuration fault stops the process with a message
+    // on stderr.
+    static const VelottaAPI& live();
+    // Why these settings cannot make a client, or an empty text when they can: the base URL must be
+    // an https origin (scheme, host, optional port), or plain http on a loopback host, and the key
+    // must be a non-empty header value.
+    static QString configurationProblem(const QString& baseURL, const QString& anonKey);
+    // The review account's address (the build setting, or VELOTTA_REVIEW_EMAIL when set).
+    static QString reviewEmail();
+
+    // The reply rules, pure functions of a reply.
+    static SignInError signInError(int status, const QByteArray& body, bool sending);
+    static std::optional<RiderSession> session(const QByteArray& from, Instant now = Instant::now());
+    static UploadOutcome outcome(int status, const QByteArray& body);
+    // The upload request body {"file":"<Base64>","name":<name>}, built in one buffer.
+    static QByteArray uploadBody(const QByteArray& fit, const QString& name);
+
+    // Session renewal: the renewed session, nothing when the refresh token was refused, or network.
+    QCoro::Task<SignInResult<std::optional<RiderSession>>> refresh(RiderSession session) const override;
+    // Ride upload; never fails.
+    QCoro::Task<UploadOutcome> upload(QByteArray fit, QString accessToken, QString name) const override;
+
+    // E-mail sign-in.
+    QCoro::Task<SignInResult<Done>> sendCode(QString email) const;
+    QCoro::Task<SignInResult<RiderSession>> verify(QString email, QString code) const;
+    QCoro::Task<SignInResult<RiderSession>> signIn(QString email, QString password) const;
+
+    // Phone pairing.
+    QCoro::Task<SignInResult<Pairing>> startPairing() const;
+    QCoro::Task<SignInResult<PairPoll>> poll(Pairing pairing) const;
+
+private:
+    struct Reply {
+        int status = 0;
+        QByteArray body;
+    };
+
+    // The request primitive: POST path (with its query) relative to baseURL, the three header
+    // fields, the body, the time-out and the reply cap. Any reply is returned whatever its status;
+    // no reply at all is SignInError::network.
+    QCoro::Task<SignInResult<Reply>> post(QString path, QJsonObject json,
+                                          std::optional<QString> bearer) const;
+    QCoro::Task<SignInResult<Reply>> postRaw(QString path, QByteArray body,
+                                             std::optional<QString> bearer) const;
+
+    static QCoro::Task<SignInResult<Reply>> send(VelottaAPI api, QString path, QByteArray body,
+                                                 std::optional<QString> bearer);
+    static QCoro::Task<SignInResult<std::optional<RiderSession>>> refreshCall(VelottaAPI api,
+                                                                              RiderSession session);
+    static QCoro::Task<UploadOutcome> uploadCall(VelottaAPI api, QByteArray fit, QString accessToken,
+                                                 QString name);
+    static QCoro::Task<SignInResult<Done>> sendCodeCall(VelottaAPI api, QString email);
+    static QCoro::Task<SignInResult<RiderSession>> verifyCall(VelottaAPI api, QString email, QString code);
+    static QCoro::Task<SignInResult<RiderSession>> signInCall(VelottaAPI api, QString email,
+                                                              QString password);
+    static QCoro::Task<SignInResult<Pairing>> startPairingCall(VelottaAPI api);
+    static QCoro::Task<SignInResult<PairPoll>> pollCall(VelottaAPI api, Pairing pairing);
+
+    static QNetworkAccessManager& network();
+
+    QUrl m_baseURL;
+    QString m_anonKey;
+    std::chrono::milliseconds m_timeout = defaultTimeout;
+    Clock m_now = &Instant::now;
+};
+
+} // namespace velotta

@@ -1,0 +1,172 @@
+#include "velottaapi.h"
+
+#include <QJsonDocument>
+#include <cstring>
+
+namespace velotta {
+
+namespace {
+
+constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+qsizetype base64Size(qsizetype bytes) {
+    return 4 * ((bytes + 2) / 3);
+}
+
+// Standard Base64 with padding, written straight into out (base64Size(size) bytes).
+char* encodeBase64(const unsigned char* in, qsizetype size, char* out) {
+    qsizetype i = 0;
+    for (; i + 3 <= size; i += 3) {
+        const unsigned triple = (unsigned(in[i]) << 16) | (unsigned(in[i + 1]) << 8) | unsigned(in[i + 2]);
+        *out++ = base64Alphabet[(triple >> 18) & 0x3f];
+        *out++ = base64Alphabet[(triple >> 12) & 0x3f];
+        *out++ = base64Alphabet[(triple >> 6) & 0x3f];
+        *out++ = base64Alphabet[triple & 0x3f];
+    }
+    const qsizetype rest = size - i;
+    if (rest > 0) {
+        const unsigned triple = (unsigned(in[i]) << 16) | (rest == 2 ? unsigned(in[i + 1]) << 8 : 0u);
+        *out++ = base64Alphabet[(triple >> 18) & 0x3f];
+        *out++ = base64Alphabet[(triple >> 12) & 0x3f];
+        *out++ = rest == 2 ? base64Alphabet[(triple >> 6) & 0x3f] : '=';
+        *out++ = '=';
+    }
+    return out;
+}
+
+void appendUtf8(QByteArray& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xc0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3f));
+    } else if (cp < 0x10000) {
+        out += char(0xe0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3f));
+        out += char(0x80 | (cp & 0x3f));
+    } else {
+        out += char(0xf0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3f));
+        out += char(0x80 | ((cp >> 6) & 0x3f));
+        out += char(0x80 | (cp & 0x3f));
+    }
+}
+
+// text as a quoted JSON string in UTF-8. A lone surrogate has no UTF-8 form and becomes U+FFFD, so
+// the result is valid JSON and valid UTF-8 for any QString.
+QByteArray jsonString(const QString& text) {
+    QByteArray out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t unit = text.at(i).unicode();
+        char32_t cp = unit;
+        if (QChar::isHighSurrogate(unit) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            cp = QChar::surrogateToUcs4(unit, text.at(i + 1).unicode());
+            ++i;
+        } else if (QChar::isSurrogate(unit)) {
+            cp = 0xfffd;
+        }
+        switch (cp) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (cp < 0x20) {
+                static constexpr char hex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += hex[cp >> 4];
+                out += hex[cp & 0xf];
+            } else {
+                appendUtf8(out, cp);
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+char* copyInto(char* out, const char* bytes, qsizetype size) {
+    std::memcpy(out, bytes, static_cast<size_t>(size));
+    return out + size;
+}
+
+} // namespace
+
+QByteArray VelottaAPI::uploadBody(const QByteArray& fit, const QString& name) {
+    // A 15 MiB ride gives a 20 MiB body: it is sized once and the Base64 is written straight into
+    // it, so building it costs one body and no intermediate copies.
+    static constexpr char opening[] = "{\"file\":\"";
+    static constexpr char middle[] = "\",\"name\":";
+    const QByteArray quotedName = jsonString(name);
+    const qsizetype openingSize = sizeof(opening) - 1;
+    const qsizetype middleSize = sizeof(middle) - 1;
+
+    QByteArray body;
+    body.resize(openingSize + base64Size(fit.size()) + middleSize + quotedName.size() + 1);
+    char* out = body.data();
+    out = copyInto(out, opening, openingSize);
+    out = encodeBase64(reinterpret_cast<const unsigned char*>(fit.constData()), fit.size(), out);
+    out = copyInto(out, middle, middleSize);
+    out = copyInto(out, quotedName.constData(), quotedName.size());
+    *out = '}';
+    return body;
+}
+
+QCoro::Task<UploadOutcome> VelottaAPI::upload(QByteArray fit, QString accessToken, QString name) const {
+    return uploadCall(*this, std::move(fit), std::move(accessToken), std::move(name));
+}
+
+QCoro::Task<UploadOutcome> VelottaAPI::uploadCall(VelottaAPI api, QByteArray fit, QString accessToken,
+                                                  QString name) {
+    QByteArray body = uploadBody(fit, name);
+    fit = QByteArray(); // drop this call's reference to the file while the body is sent
+    const auto reply = co_await api.postRaw(QStringLiteral("functions/v1/fit-upload"), std::move(body),
+                                            std::move(accessToken));
+    if (!reply)
+        co_return UploadOutcome::retryLater(QStringLiteral("No connection"));
+    co_return outcome(reply.value().status, reply.value().body);
+}
+
+UploadOutcome VelottaAPI::outcome(int status, const QByteArray& body) {
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    const QJsonObject object = document.object(); // empty when the body is not an object
+    const QJsonValue error = object.value(QLatin1String("error"));
+    const std::optional<QString> errorText =
+        error.isString() ? std::optional(error.toString()) : std::nullopt;
+
+    if (status >= 200 && status <= 299) {
+        if (document.isObject() && object.value(QLatin1String("ok")) == QJsonValue(true)) {
+            const QJsonValue id = object.value(QLatin1String("id"));
+            return UploadOutcome::saved(id.isString() ? std::optional(id.toString()) : std::nullopt);
+        }
+        return UploadOutcome::retryLater(errorText.value_or(QStringLiteral("Unexpected reply")));
+    }
+    if (status == 400 || status == 409 || status == 413 || status == 422)
+        return UploadOutcome::rejected(errorText.value_or(QStringLiteral("Velotta couldn't read the file")));
+    if (status == 401)
+        return UploadOutcome::unauthorized();
+    return UploadOutcome::retryLater(
+        errorText.value_or(QStringLiteral("Velotta's server answered ") + QString::number(status)));
+}
+
+} // namespace velotta
