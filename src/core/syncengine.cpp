@@ -186,8 +186,22 @@ QCoro::Task<std::optional<RiderSession>> SyncEngine::Context::renew(RiderSession
 
 namespace {
 
+// A promise that, should the engine go away before answering, still resolves (with an empty value):
+// a future that ends without a result would crash the caller that awaits it.
+template <typename T> std::shared_ptr<QPromise<T>> makePromise() {
+    return std::shared_ptr<QPromise<T>>(new QPromise<T>, [](QPromise<T>* promise) {
+        if (!promise->future().isFinished()) {
+            if constexpr (!std::is_void_v<T>) {
+                promise->addResult(T{});
+            }
+            promise->finish();
+        }
+        delete promise;
+    });
+}
+
 template <typename T, typename Work> QFuture<T> onContext(QObject* context, Work work) {
-    auto promise = std::make_shared<QPromise<T>>();
+    auto promise = makePromise<T>();
     QFuture<T> future = promise->future();
     promise->start();
     QMetaObject::invokeMethod(
@@ -231,7 +245,7 @@ SyncEngine::~SyncEngine() {
 }
 
 QFuture<PassResult> SyncEngine::run(QString folder, Progress progress) {
-    auto promise = std::make_shared<QPromise<PassResult>>();
+    auto promise = makePromise<PassResult>();
     QFuture<PassResult> future = promise->future();
     promise->start();
     QMetaObject::invokeMethod(
@@ -253,7 +267,7 @@ QFuture<Ledger> SyncEngine::ledger() {
 }
 
 QFuture<void> SyncEngine::stop() {
-    auto promise = std::make_shared<QPromise<void>>();
+    auto promise = makePromise<void>();
     QFuture<void> future = promise->future();
     promise->start();
     QMetaObject::invokeMethod(

@@ -1,4 +1,5 @@
 #include "awaitfuture.h"
+#include "fakebackend.h"
 #include "fakeclock.h"
 #include "memorystore.h"
 #include "ridefolder.h"
@@ -19,73 +20,12 @@ using velotta::test::RideFolder;
 
 namespace {
 
-using Renewal = SignInResult<std::optional<RiderSession>>;
+using velotta::test::FakeBackend;
+using Renewal = FakeBackend::Renewal;
 
 RiderSession session(const QString& token, Instant expires) {
     return RiderSession{token, "refresh-" + token, expires, QStringLiteral("rider@velotta.test")};
 }
-
-// The backend seam, scripted: answers queued per call, defaulting to "saved" and "network failure";
-// each call is recorded. A gate holds uploads until the test opens it.
-class FakeBackend : public SyncBackend {
-public:
-    struct Upload {
-        qsizetype bytes;
-        QString token;
-        QString name;
-    };
-    struct State {
-        QMutex mutex;
-        QList<UploadOutcome> uploadAnswers;
-        QList<Renewal> refreshAnswers;
-        QList<Upload> uploads;
-        QList<RiderSession> refreshes;
-        std::function<void(int)> onUpload; // runs on the engine's thread, with the call's index
-        std::optional<QFuture<void>> gate;
-    };
-
-    std::shared_ptr<State> state = std::make_shared<State>();
-
-    QCoro::Task<Renewal> refresh(RiderSession current) const override {
-        auto s = state;
-        QMutexLocker lock(&s->mutex);
-        s->refreshes.append(current);
-        co_return s->refreshAnswers.isEmpty() ? Renewal(SignInError::network())
-                                              : s->refreshAnswers.takeFirst();
-    }
-
-    QCoro::Task<UploadOutcome> upload(QByteArray fit, QString token, QString name) const override {
-        auto s = state;
-        std::optional<QFuture<void>> gate;
-        std::function<void(int)> hook;
-        int index = 0;
-        {
-            QMutexLocker lock(&s->mutex);
-            index = int(s->uploads.size());
-            s->uploads.append({fit.size(), token, name});
-            gate = s->gate;
-            hook = s->onUpload;
-        }
-        if (hook) {
-            hook(index);
-        }
-        if (gate) {
-            co_await *gate; // the engine's thread is free while the "network" is busy
-        }
-        QMutexLocker lock(&s->mutex);
-        co_return s->uploadAnswers.isEmpty() ? UploadOutcome::saved(QStringLiteral("ride-%1").arg(index))
-                                             : s->uploadAnswers.takeFirst();
-    }
-
-    QList<Upload> uploads() const {
-        QMutexLocker lock(&state->mutex);
-        return state->uploads;
-    }
-    qsizetype refreshCount() const {
-        QMutexLocker lock(&state->mutex);
-        return state->refreshes.size();
-    }
-};
 
 struct Progress {
     QMutex mutex;

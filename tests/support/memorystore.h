@@ -16,12 +16,27 @@ public:
     std::optional<RiderSession> load() override {
         QMutexLocker lock(&m_mutex);
         ++m_loads;
-        return m_session;
+        return m_unavailable ? std::nullopt : m_session;
+    }
+    Lookup lookup() override {
+        QMutexLocker lock(&m_mutex);
+        ++m_loads;
+        if (m_unavailable) {
+            return {Lookup::State::unavailable, std::nullopt};
+        }
+        return {m_session ? Lookup::State::found : Lookup::State::empty, m_session};
+    }
+    // An unreachable store: reads find nothing, writes are lost.
+    void setUnavailable(bool unavailable) {
+        QMutexLocker lock(&m_mutex);
+        m_unavailable = unavailable;
     }
     void save(const std::optional<RiderSession>& session) override {
         QMutexLocker lock(&m_mutex);
         ++m_saves;
-        m_session = session;
+        if (!m_unavailable) {
+            m_session = session;
+        }
     }
 
     std::optional<RiderSession> stored() const {
@@ -42,6 +57,7 @@ private:
     std::optional<RiderSession> m_session;
     int m_loads = 0;
     int m_saves = 0;
+    bool m_unavailable = false;
 };
 
 } // namespace velotta::test
