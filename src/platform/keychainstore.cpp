@@ -1,0 +1,321 @@
+#include "keychainstore.h"
+
+#include <velotta/config.h>
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+#include <QWaitCondition>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <qt6keychain/keychain.h>
+
+namespace velotta {
+
+namespace {
+
+enum class Answer { value, notFound, unavailable };
+
+struct Outcome {
+    Answer answer = Answer::unavailable;
+    QByteArray data;
+};
+
+// What one call waits for; the worker fills it in, possibly after the caller has given up.
+struct Pending {
+    QMutex mutex;
+    QWaitCondition changed;
+    bool finished = false;
+    Outcome outcome;
+
+    void finish(Outcome result) {
+        QMutexLocker lock(&mutex);
+        if (finished)
+            return;
+        finished = true;
+        outcome = std::move(result);
+        changed.wakeAll();
+    }
+};
+
+// The one thread on which every secret-store job of the process runs. It lives until the
+// application object is destroyed and is never started again afterwards: the secret-store
+// library's job queue is a process-wide object that stays bound to the thread that first used it.
+class Worker {
+public:
+    // The worker's context object, or nothing when there is no application (any more).
+    static QObject* context() {
+        QMutexLocker lock(&s_mutex);
+        if (s_closed || !QCoreApplication::instance())
+            return nullptr;
+        if (!s_thread) {
+            qDBusRegisterMetaType<QMap<QString, QString>>();
+            s_thread = new QThread;
+            s_thread->setObjectName(QStringLiteral("velotta-keychain"));
+            s_context = new QObject;
+            s_context->moveToThread(s_thread);
+            s_thread->start();
+            qAddPostRoutine(&Worker::shutDown);
+        }
+        return s_context;
+    }
+
+private:
+    static void shutDown() {
+        QThread* thread = nullptr;
+        {
+            QMutexLocker lock(&s_mutex);
+            s_closed = true;
+            thread = s_thread;
+        }
+        if (!thread)
+            return;
+        thread->quit();
+        // Jobs still waiting on a silent store are abandoned with the thread; a thread stuck in a
+        // blocking call is left to the end of the process rather than waited for.
+        if (thread->wait(QDeadlineTimer(2000)))
+            delete thread;
+    }
+
+    static inline QMutex s_mutex;
+    static inline QThread* s_thread = nullptr;
+    static inline QObject* s_context = nullptr;
+    static inline bool s_closed = false;
+};
+
+constexpr auto secretsService = "org.freedesktop.secrets";
+constexpr auto secretsPath = "/org/freedesktop/secrets";
+constexpr auto secretsInterface = "org.freedesktop.Secret.Service";
+
+// The secret-store library reports "not found" both when nothing is stored and when the matching
+// item sits in a locked collection whose unlock prompt could not be shown. Ask the Secret Service
+// itself before calling the store empty: a locked match or a missing default collection means the
+// store is not usable yet (the keyring may still be opening at login).
+void confirmNotFound(QObject* context, std::shared_ptr<Pending> pending, QString service,
+                     std::chrono::milliseconds timeout) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        pending->finish({Answer::unavailable, {}});
+        return;
+    }
+    auto search =
+        QDBusMessage::createMethodCall(QString::fromLatin1(secretsService), QString::fromLatin1(secretsPath),
+                                       QString::fromLatin1(secretsInterface), QStringLiteral("SearchItems"));
+    const QMap<QString, QString> attributes{
+        {QStringLiteral("user"), QString::fromLatin1(KeychainStore::account)},
+        {QStringLiteral("server"), service}};
+    search << QVariant::fromValue(attributes);
+    const int ms = static_cast<int>(timeout.count());
+    auto* searching = new QDBusPendingCallWatcher(bus.asyncCall(search, ms), context);
+    QObject::connect(
+        searching, &QDBusPendingCallWatcher::finished, context,
+        [context, pending, bus, ms](QDBusPendingCallWatcher* call) {
+            call->deleteLater();
+            const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> found = *call;
+            if (found.isError()) {
+                // No Secret Service on the bus: the library used another backend,
+                // whose "not found" stands.
+                const bool absent = found.error().type() == QDBusError::ServiceUnknown;
+                pending->finish({absent ? Answer::notFound : Answer::unavailable, {}});
+                return;
+            }
+            if (!found.argumentAt<1>().isEmpty()) {
+                pending->finish({Answer::unavailable, {}});
+                return;
+            }
+            auto alias = QDBusMessage::createMethodCall(
+                QString::fromLatin1(secretsService), QString::fromLatin1(secretsPath),
+                QString::fromLatin1(secretsInterface), QStringLiteral("ReadAlias"));
+            alias << QStringLiteral("default");
+            auto* reading = new QDBusPendingCallWatcher(bus.asyncCall(alias, ms), context);
+            QObject::connect(reading, &QDBusPendingCallWatcher::finished, context,
+                             [pending](QDBusPendingCallWatcher* aliasCall) {
+                                 aliasCall->deleteLater();
+                                 const QDBusPendingReply<QDBusObjectPath> collection = *aliasCall;
+                                 const bool missing =
+                                     collection.isError() || collection.value().path() == QStringLiteral("/");
+                                 pending->finish({missing ? Answer::unavailable : Answer::notFound, {}});
+                             });
+        });
+}
+
+enum class Operation { read, write, remove };
+
+// Runs one secret-store job on the worker and waits for it, at most until the deadline.
+Outcome runJob(Operation operation, const QString& service, QByteArray data,
+               std::chrono::milliseconds timeout) {
+    QObject* context = Worker::context();
+    if (!context || QThread::currentThread() == context->thread())
+        return {Answer::unavailable, {}};
+
+    const QDeadlineTimer deadline(timeout);
+    auto pending = std::make_shared<Pending>();
+    const bool queued = QMetaObject::invokeMethod(
+        context,
+        [context, pending, operation, service, data = std::move(data), timeout] {
+            QKeychain::Job* job = nullptr;
+            switch (operation) {
+            case Operation::read:
+                job = new QKeychain::ReadPasswordJob(service);
+                break;
+            case Operation::write: {
+                auto* write = new QKeychain::WritePasswordJob(service);
+                write->setTextData(QString::fromUtf8(data));
+                job = write;
+                break;
+            }
+            case Operation::remove:
+                job = new QKeychain::DeletePasswordJob(service);
+                break;
+            }
+            job->setKey(QString::fromLatin1(KeychainStore::account));
+            job->setInsecureFallback(false);
+            job->setAutoDelete(true);
+            QObject::connect(job, &QKeychain::Job::finished, context,
+                             [context, pending, operation, service, timeout](QKeychain::Job* done) {
+                                 switch (done->error()) {
+                                 case QKeychain::NoError: {
+                                     QByteArray value;
+                                     if (operation == Operation::read)
+                                         value = static_cast<QKeychain::ReadPasswordJob*>(done)->binaryData();
+                                     pending->finish({Answer::value, value});
+                                     break;
+                                 }
+                                 case QKeychain::EntryNotFound:
+                                     if (operation == Operation::read)
+                                         confirmNotFound(context, pending, service, timeout);
+                                     else
+                                         pending->finish({Answer::notFound, {}});
+                                     break;
+                                 default:
+                                     pending->finish({Answer::unavailable, {}});
+                                     break;
+                                 }
+                             });
+            job->start();
+        },
+        Qt::QueuedConnection);
+    if (!queued)
+        return {Answer::unavailable, {}};
+
+    QMutexLocker lock(&pending->mutex);
+    while (!pending->finished) {
+        if (!pending->changed.wait(&pending->mutex, deadline))
+            break;
+    }
+    if (!pending->finished)
+        return {Answer::unavailable, {}};
+    return pending->outcome;
+}
+
+QByteArray jsonString(const QString& text) {
+    // A one-element array is the shortest document Qt writes a bare string into: ["..."].
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+} // namespace
+
+KeychainStore::KeychainStore()
+    : KeychainStore(QString::fromUtf8(config::bundleId)) {}
+
+KeychainStore::KeychainStore(QString service, std::chrono::milliseconds timeout)
+    : m_service(std::move(service))
+    , m_timeout(timeout) {}
+
+KeychainStore::~KeychainStore() = default;
+
+std::optional<RiderSession> KeychainStore::load() {
+    return lookup().session;
+}
+
+SessionStore::Lookup KeychainStore::lookup() {
+    const Outcome outcome = runJob(Operation::read, m_service, {}, m_timeout);
+    switch (outcome.answer) {
+    case Answer::value:
+        if (auto session = decode(outcome.data))
+            return {Lookup::State::found, std::move(session)};
+        return {Lookup::State::empty, std::nullopt};
+    case Answer::notFound:
+        return {Lookup::State::empty, std::nullopt};
+    case Answer::unavailable:
+        break;
+    }
+    return {Lookup::State::unavailable, std::nullopt};
+}
+
+void KeychainStore::save(const std::optional<RiderSession>& session) {
+    if (!session) {
+        runJob(Operation::remove, m_service, {}, m_timeout);
+        return;
+    }
+    // The write replaces the item in place; deleting first would lose the stored session whenever
+    // the add then fails.
+    if (auto data = encode(*session))
+        runJob(Operation::write, m_service, std::move(*data), m_timeout);
+}
+
+std::optional<QByteArray> KeychainStore::encode(const RiderSession& session) {
+    const double seconds = session.expiresAt.referenceSeconds();
+    if (!std::isfinite(seconds))
+        return std::nullopt;
+    // The shortest plain decimal that reads back as exactly the same double.
+    char number[400];
+    const auto written =
+        std::to_chars(std::begin(number), std::end(number), seconds, std::chars_format::fixed);
+    if (written.ec != std::errc())
+        return std::nullopt;
+
+    QByteArray json = "{\"accessToken\":";
+    json += jsonString(session.accessToken);
+    json += ",\"refreshToken\":";
+    json += jsonString(session.refreshToken);
+    json += ",\"expiresAt\":";
+    json.append(number, written.ptr - number);
+    if (session.email) {
+        json += ",\"email\":";
+        json += jsonString(*session.email);
+    }
+    json += '}';
+    return json;
+}
+
+std::optional<RiderSession> KeychainStore::decode(const QByteArray& data) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    const QJsonValue accessToken = object.value(QLatin1String("accessToken"));
+    const QJsonValue refreshToken = object.value(QLatin1String("refreshToken"));
+    const QJsonValue expiresAt = object.value(QLatin1String("expiresAt"));
+    const QJsonValue email = object.value(QLatin1String("email"));
+    if (!accessToken.isString() || !refreshToken.isString() || !expiresAt.isDouble())
+        return std::nullopt;
+    if (!email.isString() && !email.isUndefined() && !email.isNull())
+        return std::nullopt;
+
+    RiderSession session;
+    session.accessToken = accessToken.toString();
+    session.refreshToken = refreshToken.toString();
+    session.expiresAt = Instant::fromReferenceSeconds(expiresAt.toDouble());
+    if (email.isString())
+        session.email = email.toString();
+    return session;
+}
+
+} // namespace velotta

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "sessionstore.h"
+
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+#include <optional>
+
+namespace velotta {
+
+// The rider session as one secret in the user's secret store (the Secret Service on Linux), under
+// the service name (the bundle id) and the key "session", stored as compact JSON.
+//
+// load(), save() and lookup() are synchronous and may be called from any thread, with or without
+// an event loop: the secret-store jobs run on one private worker thread shared by every store, and
+// the caller waits for the answer at most `timeout`. A store that does not answer in time counts as
+// unavailable; its late answer is dropped. Needs a QCoreApplication.
+//
+// All secret-store access of the process must go through this class: the secret-store library
+// queues its jobs in one process-wide queue that belongs to the worker thread.
+class KeychainStore final : public SessionStore {
+public:
+    static constexpr std::chrono::milliseconds defaultTimeout{5000};
+    static constexpr char account[] = "session";
+
+    // The app's store: service = the bundle id of the build.
+    KeychainStore();
+    explicit KeychainStore(QString service, std::chrono::milliseconds timeout = defaultTimeout);
+    ~KeychainStore() override;
+
+    KeychainStore(const KeychainStore&) = delete;
+    KeychainStore& operator=(const KeychainStore&) = delete;
+
+    // The stored session; nothing when none is stored, the item is not a valid session, or the
+    // store cannot be asked.
+    std::optional<RiderSession> load() override;
+    // A session replaces the stored one in a single write, so a failed write leaves the old one in
+    // place; nothing removes it. Failures are swallowed.
+    void save(const std::optional<RiderSession>& session) override;
+    // found / empty (no item, or an item that is not a valid session) / unavailable (no session bus,
+    // no secret service, a locked or missing collection, a time-out, any other error).
+    Lookup lookup() override;
+
+    const QString& service() const { return m_service; }
+    std::chrono::milliseconds timeout() const { return m_timeout; }
+
+    // The stored form: {"accessToken":..,"refreshToken":..,"expiresAt":<seconds since 2001-01-01
+    // UTC>,"email":..}, "email" left out when absent. Nothing when the expiry is not a finite number.
+    static std::optional<QByteArray> encode(const RiderSession& session);
+    // Needs the first three keys with their types; "email" may be missing or null; other keys are
+    // ignored.
+    static std::optional<RiderSession> decode(const QByteArray& data);
+
+private:
+    const QString m_service;
+    const std::chrono::milliseconds m_timeout;
+};
+
+} // namespace velotta

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+namespace velotta {
+
+// Tells when the computer has woken from sleep. On Linux it listens for logind's
+// PrepareForSleep(false) on the system bus; without a system bus (containers, minimal systems) it
+// simply never fires.
+class WakeMonitor : public QObject {
+    Q_OBJECT
+public:
+    explicit WakeMonitor(QObject* parent = nullptr);
+    ~WakeMonitor() override;
+
+    // Whether a wake source was found.
+    bool isActive() const;
+
+signals:
+    void woke();
+
+private:
+    class Source;
+    std::unique_ptr<Source> m_source;
+};
+
+} // namespace velotta

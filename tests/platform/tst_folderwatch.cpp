@@ -1,0 +1,138 @@
+#include "folderwatch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+using namespace velotta;
+
+namespace {
+
+bool touch(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("ride") == 4;
+}
+
+} // namespace
+
+class FolderWatchTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void reportsEntryChanges_data();
+    void reportsEntryChanges();
+    void cannotWatch_data();
+    void cannotWatch();
+    void newWatchReplacesTheOld();
+    void cancelEndsTheWatch();
+};
+
+void FolderWatchTest::reportsEntryChanges_data() {
+    using Change = std::function<bool(const QDir&)>;
+    QTest::addColumn<Change>("change");
+
+    QTest::newRow("file added") << Change([](const QDir& dir) { return touch(dir.filePath("new.fit")); });
+    QTest::newRow("file renamed") << Change(
+        [](const QDir& dir) { return QFile::rename(dir.filePath("old.fit"), dir.filePath("renamed.fit")); });
+    QTest::newRow("file removed") << Change(
+        [](const QDir& dir) { return QFile::remove(dir.filePath("old.fit")); });
+    QTest::newRow("folder added") << Change([](const QDir& dir) { return dir.mkdir("sub"); });
+    QTest::newRow("file moved in") << Change([](const QDir& dir) {
+        return touch(dir.filePath("../outside.fit")) &&
+               QFile::rename(dir.filePath("../outside.fit"), dir.filePath("inside.fit"));
+    });
+}
+
+void FolderWatchTest::reportsEntryChanges() {
+    QFETCH(std::function<bool(const QDir&)>, change);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir dir(root.filePath("Activities"));
+    QVERIFY(QDir().mkpath(dir.path()));
+    QVERIFY(touch(dir.filePath("old.fit")));
+
+    FolderWatch watch;
+    QSignalSpy changed(&watch, &FolderWatch::changed);
+    QVERIFY(watch.watch(dir.path()));
+    QVERIFY(watch.isWatching());
+    QCOMPARE(watch.folder(), dir.path());
+
+    QVERIFY(change(dir));
+    QVERIFY(changed.wait());
+}
+
+void FolderWatchTest::cannotWatch_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("a file") << "file.fit";
+    QTest::newRow("empty path") << "";
+}
+
+void FolderWatchTest::cannotWatch() {
+    QFETCH(QString, name);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(touch(root.filePath("file.fit")));
+
+    FolderWatch watch;
+    QVERIFY(watch.watch(root.path())); // a watch that works, to be replaced
+    QVERIFY(!watch.watch(name.isEmpty() ? QString() : root.filePath(name)));
+    QVERIFY(!watch.isWatching());
+    QVERIFY(watch.folder().isEmpty());
+}
+
+void FolderWatchTest::newWatchReplacesTheOld() {
+    QTemporaryDir first;
+    QTemporaryDir second;
+    QTemporaryDir third;
+    QVERIFY(first.isValid() && second.isValid() && third.isValid());
+
+    FolderWatch watch;
+    FolderWatch witness;
+    QSignalSpy changed(&watch, &FolderWatch::changed);
+    QSignalSpy witnessChanged(&witness, &FolderWatch::changed);
+    QVERIFY(watch.watch(first.path()));
+    QVERIFY(watch.watch(second.path()));
+    QCOMPARE(watch.folder(), second.path());
+    QVERIFY(witness.watch(third.path()));
+
+    // The old folder changes; two later changes seen by the witness prove its event would have
+    // been delivered by now.
+    QVERIFY(touch(first.filePath("a.fit")));
+    QVERIFY(touch(third.filePath("c.fit")));
+    QVERIFY(witnessChanged.wait());
+    QVERIFY(QFile::remove(third.filePath("c.fit")));
+    QTRY_VERIFY(witnessChanged.count() >= 2);
+    QCOMPARE(changed.count(), 0);
+
+    QVERIFY(touch(second.filePath("b.fit")));
+    QVERIFY(changed.wait());
+}
+
+void FolderWatchTest::cancelEndsTheWatch() {
+    QTemporaryDir first;
+    QTemporaryDir second;
+    QVERIFY(first.isValid() && second.isValid());
+
+    FolderWatch cancelled;
+    FolderWatch witness;
+    QSignalSpy cancelledChanged(&cancelled, &FolderWatch::changed);
+    QSignalSpy witnessChanged(&witness, &FolderWatch::changed);
+    QVERIFY(cancelled.watch(first.path()));
+    QVERIFY(witness.watch(second.path()));
+    cancelled.cancel();
+    QVERIFY(!cancelled.isWatching());
+
+    QVERIFY(touch(first.filePath("a.fit")));
+    QVERIFY(touch(second.filePath("b.fit")));
+    QVERIFY(witnessChanged.wait());
+    QVERIFY(QFile::remove(second.filePath("b.fit")));
+    QTRY_VERIFY(witnessChanged.count() >= 2);
+    QCOMPARE(cancelledChanged.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(FolderWatchTest)
+#include "tst_folderwatch.moc"

@@ -1,0 +1,234 @@
+// The stored form of the session, and a store that cannot be reached: no session bus, or a Secret
+// Service that never answers. The real keyring is tst_keychainstore_keyring.
+#include "keychainstore.h"
+#include "privatebus.h"
+
+#include <velotta/config.h>
+
+#include <QAtomicInteger>
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <limits>
+
+using namespace velotta;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(std::optional<RiderSession>)
+
+namespace {
+
+RiderSession session(double expiresAt, std::optional<QString> email = QStringLiteral("rider@example.com")) {
+    return {QStringLiteral("access-token-1"), QStringLiteral("refresh-token-1"),
+            Instant::fromReferenceSeconds(expiresAt), std::move(email)};
+}
+
+// Owns the Secret Service's name and takes every call without ever answering.
+class SilentService : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override {
+        calls.fetchAndAddRelaxed(1);
+        return true;
+    }
+    QAtomicInteger<int> calls{0};
+};
+
+} // namespace
+
+class KeychainStoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void encodesTheStoredForm_data();
+    void encodesTheStoredForm();
+    void roundTripsExactly_data();
+    void roundTripsExactly();
+    void refusesANonFiniteExpiry();
+    void decodes_data();
+    void decodes();
+    void defaultsToTheBundleId();
+
+    // These two change the session bus of the process; the silent store comes last because its
+    // unanswered job stays queued in the secret-store library until the process ends.
+    void noSessionBusIsUnavailable();
+    void silentServiceIsUnavailableWithinTheTimeout();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void KeychainStoreTest::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    // Keep the secret-store library on the Secret Service whatever desktop runs the tests.
+    for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                             "KDE_FULL_SESSION", "KDE_SESSION_VERSION", "DISPLAY", "WAYLAND_DISPLAY"})
+        qunsetenv(name);
+}
+
+void KeychainStoreTest::encodesTheStoredForm_data() {
+    QTest::addColumn<RiderSession>("session");
+    QTest::addColumn<QByteArray>("json");
+
+    QTest::newRow("with e-mail") << session(760000000.25)
+                                 << QByteArray(
+                                        R"({"accessToken":"access-token-1","refreshToken":"refresh-token-1",)"
+                                        R"("expiresAt":760000000.25,"email":"rider@example.com"})");
+    QTest::newRow("no e-mail, whole seconds")
+        << session(760000000, std::nullopt)
+        << QByteArray(
+               R"({"accessToken":"access-token-1","refreshToken":"refresh-token-1","expiresAt":760000000})");
+    QTest::newRow("quotes and backslashes")
+        << RiderSession{QStringLiteral("a\"b\\c"),
+                        QStringLiteral("r\n"),
+                        Instant::fromReferenceSeconds(-0.5),
+                        {}}
+        << QByteArray(R"({"accessToken":"a\"b\\c","refreshToken":"r\n","expiresAt":-0.5})");
+}
+
+void KeychainStoreTest::encodesTheStoredForm() {
+    QFETCH(RiderSession, session);
+    QFETCH(QByteArray, json);
+    QCOMPARE(KeychainStore::encode(session).value_or("(nothing)"), json);
+}
+
+void KeychainStoreTest::roundTripsExactly_data() {
+    QTest::addColumn<RiderSession>("session");
+
+    QTest::newRow("fraction") << session(760000000.123456789);
+    QTest::newRow("a third") << session(762190000.0 + 1.0 / 3.0);
+    QTest::newRow("next double up") << session(std::nextafter(760000000.1, 1e12));
+    QTest::newRow("tiny") << session(1e-9);
+    QTest::newRow("before 2001") << session(-31536000.75);
+    QTest::newRow("huge") << session(1.7976931348623157e308);
+    QTest::newRow("no e-mail") << session(760000000.5, std::nullopt);
+    QTest::newRow("empty e-mail") << session(760000000.5, QString());
+    QTest::newRow("unicode and controls")
+        << RiderSession{QStringLiteral("tök\u00e9n\u2028\u0001"), QStringLiteral("\U0001F6B4 refresh\t"),
+                        Instant::fromReferenceSeconds(1.5), QStringLiteral("rïder@example.com")};
+}
+
+void KeychainStoreTest::roundTripsExactly() {
+    QFETCH(RiderSession, session);
+    const auto json = KeychainStore::encode(session);
+    QVERIFY(json);
+    const auto back = KeychainStore::decode(*json);
+    QVERIFY(back);
+    QCOMPARE(back->accessToken, session.accessToken);
+    QCOMPARE(back->refreshToken, session.refreshToken);
+    QCOMPARE(back->expiresAt.referenceSeconds(), session.expiresAt.referenceSeconds());
+    QCOMPARE(back->email, session.email);
+    // Other readers see plain JSON with the e-mail key only when there is one.
+    const QJsonObject object = QJsonDocument::fromJson(*json).object();
+    QCOMPARE(object.contains(QLatin1String("email")), session.email.has_value());
+    QCOMPARE(object.value(QLatin1String("expiresAt")).toDouble(), session.expiresAt.referenceSeconds());
+}
+
+void KeychainStoreTest::refusesANonFiniteExpiry() {
+    QVERIFY(!KeychainStore::encode(session(std::numeric_limits<double>::quiet_NaN())));
+    QVERIFY(!KeychainStore::encode(session(std::numeric_limits<double>::infinity())));
+}
+
+void KeychainStoreTest::decodes_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<std::optional<RiderSession>>("expected");
+
+    const std::optional<RiderSession> none;
+    QTest::newRow("all keys")
+        << QByteArray(R"({"accessToken":"a","refreshToken":"r","expiresAt":1.5,"email":"e"})")
+        << std::optional(RiderSession{"a", "r", Instant::fromReferenceSeconds(1.5), "e"});
+    QTest::newRow("other order, extra keys")
+        << QByteArray(R"({"x":[1],"expiresAt":2,"refreshToken":"r","accessToken":"a"})")
+        << std::optional(RiderSession{"a", "r", Instant::fromReferenceSeconds(2), {}});
+    QTest::newRow("null e-mail")
+        << QByteArray(R"({"accessToken":"a","refreshToken":"r","expiresAt":2,"email":null})")
+        << std::optional(RiderSession{"a", "r", Instant::fromReferenceSeconds(2), {}});
+    QTest::newRow("exponent") << QByteArray(R"({"accessToken":"a","refreshToken":"r","expiresAt":7.6e8})")
+                              << std::optional(
+                                     RiderSession{"a", "r", Instant::fromReferenceSeconds(7.6e8), {}});
+    QTest::newRow("expiresAt as text")
+        << QByteArray(R"({"accessToken":"a","refreshToken":"r","expiresAt":"1.5"})") << none;
+    QTest::newRow("no refreshToken") << QByteArray(R"({"accessToken":"a","expiresAt":1.5})") << none;
+    QTest::newRow("no accessToken") << QByteArray(R"({"refreshToken":"r","expiresAt":1.5})") << none;
+    QTest::newRow("no expiresAt") << QByteArray(R"({"accessToken":"a","refreshToken":"r"})") << none;
+    QTest::newRow("token as number") << QByteArray(R"({"accessToken":1,"refreshToken":"r","expiresAt":1.5})")
+                                     << none;
+    QTest::newRow("e-mail as number")
+        << QByteArray(R"({"accessToken":"a","refreshToken":"r","expiresAt":1.5,"email":5})") << none;
+    QTest::newRow("array") << QByteArray(R"([{"accessToken":"a","refreshToken":"r","expiresAt":1.5}])")
+                           << none;
+    QTest::newRow("cut off") << QByteArray(R"({"accessToken":"a","refreshToken":"r","expiresAt":1.5)")
+                             << none;
+    QTest::newRow("empty") << QByteArray() << none;
+}
+
+void KeychainStoreTest::decodes() {
+    QFETCH(QByteArray, json);
+    QFETCH(std::optional<RiderSession>, expected);
+    QCOMPARE(KeychainStore::decode(json), expected);
+}
+
+void KeychainStoreTest::defaultsToTheBundleId() {
+    const KeychainStore store;
+    QCOMPARE(store.service(), QString::fromUtf8(config::bundleId));
+    QCOMPARE(store.timeout(), 5000ms);
+}
+
+void KeychainStoreTest::noSessionBusIsUnavailable() {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(m_dir.filePath("no-bus-here")));
+    KeychainStore store(QStringLiteral("app.velotta.sync.test"), 3000ms);
+
+    QElapsedTimer clock;
+    clock.start();
+    const auto lookup = store.lookup();
+    QCOMPARE(lookup.state, SessionStore::Lookup::State::unavailable);
+    QVERIFY(!lookup.session);
+    QVERIFY(!store.load());
+    store.save(session(760000000.5));
+    store.save(std::nullopt);
+    QCOMPARE(store.lookup().state, SessionStore::Lookup::State::unavailable);
+    // Each call ends at the latest with its time-out; four calls, never the D-Bus default of 25 s.
+    QVERIFY2(clock.elapsed() < 4 * 3000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void KeychainStoreTest::silentServiceIsUnavailableWithinTheTimeout() {
+    // GLib ends a process whose session bus goes away, so this bus stays until the process ends.
+    const QString address = test::PrivateBus::forProcess();
+    if (address.isEmpty())
+        QSKIP("dbus-daemon is not available");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+
+    SilentService service;
+    {
+        QDBusConnection fake = QDBusConnection::connectToBus(address, QStringLiteral("silent-secrets"));
+        QVERIFY(fake.isConnected());
+        QVERIFY(fake.registerVirtualObject(QStringLiteral("/"), &service, QDBusConnection::SubPath));
+        QVERIFY(fake.registerService(QStringLiteral("org.freedesktop.secrets")));
+    }
+
+    KeychainStore store(QStringLiteral("app.velotta.sync.test"), 300ms);
+    QElapsedTimer clock;
+    clock.start();
+    const auto lookup = store.lookup();
+    const qint64 lookupTook = clock.elapsed();
+    QCOMPARE(lookup.state, SessionStore::Lookup::State::unavailable);
+    QVERIFY(!store.load());
+    store.save(session(760000000.5));
+    // Bounded by the store's own time-out, not by the 25 s of D-Bus.
+    QVERIFY2(lookupTook < 3000, qPrintable(QString::number(lookupTook)));
+    QVERIFY2(clock.elapsed() < 3 * 3000, qPrintable(QString::number(clock.elapsed())));
+    // The store really asked the silent service (and was not turned away by something else).
+    QTRY_VERIFY(service.calls.loadRelaxed() > 0);
+
+    QDBusConnection::disconnectFromBus(QStringLiteral("silent-secrets"));
+}
+
+QTEST_GUILESS_MAIN(KeychainStoreTest)
+#include "tst_keychainstore.moc"
