@@ -22,13 +22,11 @@ namespace {
 constexpr int files = 10000;
 const Instant now = Instant::now();
 
-QString rideName(int i)
-{
+QString rideName(int i) {
     return QStringLiteral("2024-%1-18-03-12.fit").arg(i, 5, 10, QLatin1Char('0'));
 }
 
-double medianMs(int runs, const std::function<void()>& work)
-{
+double medianMs(int runs, const std::function<void()>& work) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
@@ -40,14 +38,12 @@ double medianMs(int runs, const std::function<void()>& work)
     return times[times.size() / 2];
 }
 
-void report(const char* name, double value, const char* unit)
-{
+void report(const char* name, double value, const char* unit) {
     std::printf("%s %.2f %s\n", name, value, unit);
     std::fflush(stdout);
 }
 
-Ledger allSent()
-{
+Ledger allSent() {
     Ledger ledger;
     for (int i = 0; i < files; ++i) {
         ledger.markSent(rideName(i) + QStringLiteral("|%1").arg(4096 + i), now - i);
@@ -55,8 +51,7 @@ Ledger allSent()
     return ledger;
 }
 
-void listAndSelect()
-{
+void listAndSelect() {
     QTemporaryDir dir;
     const QByteArray bytes(64, 'x');
     for (int i = 0; i < files; ++i) {
@@ -77,8 +72,7 @@ void listAndSelect()
     report("list_select_10k_ms", ms, "ms");
 }
 
-void ledgerLoadSave()
-{
+void ledgerLoadSave() {
     QTemporaryDir dir;
     const QString path = dir.filePath("Velotta/sent.json");
     const Ledger ledger = allSent();
@@ -93,8 +87,7 @@ void ledgerLoadSave()
 void uploadBody(); // bench_upload.cpp
 #endif
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     listAndSelect();
     ledgerLoadSave();

@@ -1,0 +1,70 @@
+// The upload request body of a 15 MiB ride: time to build it, and the memory it costs beyond the file.
+#include "velottaapi.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <QElapsedTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+qint64 statusKiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    // /proc files report no size, so read them whole rather than line by line to the end.
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+void uploadBody() {
+    using velotta::VelottaAPI;
+    constexpr qsizetype size = 15 * 1024 * 1024;
+    QByteArray fit(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i) {
+        fit[i] = char((i * 2654435761u) >> 13);
+    }
+
+    // Peak memory of one build, measured first so nothing is reused from earlier runs.
+    // Writing 5 to clear_refs resets the peak resident size to the current one.
+    const int fd = ::open("/proc/self/clear_refs", O_WRONLY);
+    const bool reset = fd >= 0 && ::write(fd, "5", 1) == 1;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    const qint64 before = statusKiB("VmRSS:");
+    {
+        const QByteArray body = VelottaAPI::uploadBody(fit, QStringLiteral("Zwift ride"));
+        if (body.size() < size) {
+            std::fprintf(stderr, "unexpected body size\n");
+        }
+    }
+    const qint64 peak = statusKiB("VmHWM:");
+    if (reset && before > 0 && peak > 0) {
+        std::printf("upload_body_15mib_peak_mib %.2f MiB\n", double(peak - before) / 1024.0);
+    }
+
+    std::vector<double> times;
+    for (int run = 0; run < 9; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const QByteArray body = VelottaAPI::uploadBody(fit, QStringLiteral("Zwift ride"));
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("upload_body_15mib_ms %.2f ms\n", times[times.size() / 2]);
+    std::fflush(stdout);
+}

@@ -1,0 +1,50 @@
+#include "statustext.h"
+
+namespace velotta::StatusText {
+
+QString statusLine(const Inputs& state) {
+    if (!state.signedIn) {
+        if (state.restoringSignIn) {
+            return QStringLiteral("Opening your saved sign-in");
+        }
+        return QStringLiteral("Sign in to send your Zwift rides");
+    }
+    if (!state.hasFolder) {
+        return QStringLiteral("Choose your Zwift folder");
+    }
+    if (state.sendingDone) {
+        return QStringLiteral("Sending your Zwift rides: %1 of %2")
+            .arg(*state.sendingDone + 1)
+            .arg(state.sendingTotal);
+    }
+    if (state.lastResult && state.lastResult->folderUnreadable) {
+        // A missing folder means Zwift has not recorded here yet; an existing one lacks permission.
+        if (state.folderExists) {
+            return QStringLiteral("Velotta can't open the Zwift folder. Allow it in System Settings "
+                                  "\u203A Privacy & Security \u203A Files and Folders.");
+        }
+        return QStringLiteral("Waiting for Zwift's first ride on this Mac");
+    }
+    if (state.lastResult && state.lastResult->failed > 0) {
+        const int failed = state.lastResult->failed;
+        const QString rides = failed == 1 ? QStringLiteral("1 ride") : QStringLiteral("%1 rides").arg(failed);
+        return rides + QStringLiteral(" will be sent again when Velotta can be reached");
+    }
+    if (state.sentTotal == 0) {
+        return QStringLiteral("Ready for your next Zwift ride");
+    }
+    if (state.sentTotal == 1) {
+        return QStringLiteral("1 Zwift ride in Velotta");
+    }
+    return QStringLiteral("%1 Zwift rides in Velotta").arg(state.sentTotal);
+}
+
+QString lastCheckLine(const std::optional<Instant>& lastCheck, const QLocale& locale) {
+    if (!lastCheck) {
+        return {};
+    }
+    const QTime time = lastCheck->toDateTime().toLocalTime().time();
+    return QStringLiteral("Last checked at ") + locale.toString(time, QLocale::ShortFormat);
+}
+
+} // namespace velotta::StatusText

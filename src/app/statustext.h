@@ -1,0 +1,31 @@
+#pragma once
+
+#include "instant.h"
+#include "passresult.h"
+
+#include <QLocale>
+#include <QString>
+#include <optional>
+
+namespace velotta {
+
+// The one-line texts the tray menu and the windowless front end show, from the model's state.
+namespace StatusText {
+
+struct Inputs {
+    bool signedIn = false;
+    bool restoringSignIn = false; // the secret store has not answered yet
+    bool hasFolder = false;
+    bool folderExists = false; // only read when the last pass could not open the folder
+    std::optional<int> sendingDone;
+    int sendingTotal = 0;
+    std::optional<PassResult> lastResult;
+    int sentTotal = 0;
+};
+
+QString statusLine(const Inputs& state);
+// "Last checked at" and the local time in the locale's short style; empty without a check.
+QString lastCheckLine(const std::optional<Instant>& lastCheck, const QLocale& locale = QLocale());
+
+} // namespace StatusText
+} // namespace velotta

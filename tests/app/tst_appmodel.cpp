@@ -1,0 +1,564 @@
+#include "appmodel.h"
+#include "fakebackend.h"
+#include "fakeclock.h"
+#include "loginitem.h"
+#include "memorystore.h"
+#include "preferences.h"
+#include "ridefolder.h"
+#include "scriptedserver.h"
+#include "wakemonitor.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPromise>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velotta;
+using namespace std::chrono_literals;
+using velotta::test::FakeBackend;
+using velotta::test::FakeClock;
+using velotta::test::MemoryStore;
+using velotta::test::RideFolder;
+using velotta::test::ScriptedServer;
+using Response = ScriptedServer::Response;
+
+namespace {
+
+template <typename T> void run(QCoro::Task<T> task) {
+    QCoro::waitFor(task);
+}
+
+QByteArray tokenReply(const QString& access, const std::optional<QString>& email) {
+    QJsonObject reply{{"access_token", access}, {"refresh_token", "r" + access}, {"expires_in", 3600}};
+    if (email) {
+        reply.insert("user", QJsonObject{{"email", *email}});
+    }
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
+// All the parts of one app model, with the backend scripted and the clock in the test's hand.
+struct Rig {
+    FakeClock clock;
+    ScriptedServer server;
+    RideFolder folder;
+    QTemporaryDir data;
+    FakeBackend backend;
+    std::shared_ptr<MemoryStore> store;
+    std::shared_ptr<Preferences> preferences;
+    std::shared_ptr<LoginItem> loginItem;
+    WakeMonitor wake;
+    std::unique_ptr<AppModel> model;
+
+    explicit Rig(std::optional<RiderSession> session)
+        : store(std::make_shared<MemoryStore>(std::move(session)))
+        , preferences(std::make_shared<Preferences>(data.filePath("settings.ini"))) {
+        static int count = 0;
+        loginItem = std::make_shared<LoginItem>(QStringLiteral("test.velotta.rig%1").arg(++count),
+                                                QStringList{"/opt/velotta/velotta-sync"});
+        preferences->setZwiftFolderPath(folder.path());
+    }
+
+    AppModel::Services services(bool autoStart = false) {
+        AppModel::Services s(VelottaAPI(server.url(), "anon-key").withTimeout(2s).withClock(clock.clock()));
+        s.store = store;
+        s.syncBackend = std::make_shared<FakeBackend>(backend);
+        s.ledgerPath = data.filePath("Velotta/sent.json");
+        s.preferences = preferences;
+        s.loginItem = loginItem;
+        s.homeDirectory = data.filePath("home");
+        s.wakeMonitor = &wake;
+        s.now = clock.clock();
+        s.autoStart = autoStart;
+        s.timing.settle = 1h;
+        s.timing.periodic = 1h;
+        s.timing.pollInterval = 5ms;
+        s.timing.errorBackoff = 5ms;
+        s.timing.storeRetryInterval = 10ms;
+        return s;
+    }
+
+    AppModel& make(bool autoStart = false) { return make(services(autoStart)); }
+    AppModel& make(AppModel::Services s) {
+        model = std::make_unique<AppModel>(std::move(s));
+        return *model;
+    }
+
+    RiderSession session(const QString& token = "t1") const {
+        return RiderSession{token, "r" + token, clock.now() + 3600, QStringLiteral("rider@velotta.test")};
+    }
+    void addRide(const QString& name) const { folder.write(name, 3000, clock.now() - 3600); }
+    QByteArray pairingReply(const QString& code, double secondsLeft) const {
+        const QString expiry = (clock.now() + secondsLeft).toDateTime().toString(Qt::ISODateWithMs);
+        return QJsonDocument(QJsonObject{{"code", code},
+                                         {"secret", "s-" + code},
+                                         {"link", "https://velotta.test/pair/" + code},
+                                         {"expires_at", expiry}})
+            .toJson(QJsonDocument::Compact);
+    }
+};
+
+RiderSession storedSession(const std::optional<QString>& email) {
+    return RiderSession{"a", "r", Instant::now() + 3600, email};
+}
+
+} // namespace
+
+class TestAppModel : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_config;
+
+private slots:
+    void initTestCase() {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+        qputenv("VELOTTA_REVIEW_EMAIL", "review@velotta.test");
+    }
+
+    // ---- start-up ----
+
+    void startUpRestoresSignInAndFolder_data() {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("withEmail");
+        QTest::addColumn<bool>("chosenFolder");
+        QTest::newRow("session with address") << true << true << true;
+        QTest::newRow("session without address") << true << false << true;
+        QTest::newRow("no session, default folder") << false << false << false;
+    }
+    void startUpRestoresSignInAndFolder() {
+        QFETCH(bool, stored);
+        QFETCH(bool, withEmail);
+        QFETCH(bool, chosenFolder);
+        Rig rig(stored
+                    ? std::optional(storedSession(withEmail ? std::optional<QString>("a@b.c") : std::nullopt))
+                    : std::nullopt);
+        if (!chosenFolder) {
+            rig.preferences = std::make_shared<Preferences>(rig.data.filePath("other.ini"));
+        }
+        AppModel& model = rig.make();
+        QCOMPARE(model.signedIn(), stored);
+        if (stored) {
+            QCOMPARE(*model.signedInEmail(), withEmail ? QStringLiteral("a@b.c") : QString());
+        }
+        QCOMPARE(*model.folder(),
+                 chosenFolder ? rig.folder.path() : rig.data.filePath("home/Documents/Zwift/Activities"));
+        QCOMPARE(model.isSetUp(), stored);
+        QCOMPARE(model.statusLine(), stored ? QStringLiteral("Ready for your next Zwift ride")
+                                            : QStringLiteral("Sign in to send your Zwift rides"));
+    }
+
+    void sentTotalComesFromTheLedger() {
+        Rig rig(storedSession("a@b.c"));
+        Ledger ledger;
+        ledger.markSent("a.fit|3000", rig.clock.now());
+        ledger.markSent("b.fit|3000", rig.clock.now());
+        ledger.markFailed("c.fit|3000", "No connection", rig.clock.now());
+        QVERIFY(!ledger.save(rig.data.filePath("Velotta/sent.json")));
+        AppModel& model = rig.make();
+        QCOMPARE(model.sentTotal(), 0);
+        QTRY_COMPARE(model.sentTotal(), 2);
+        QCOMPARE(model.statusLine(), QStringLiteral("2 Zwift rides in Velotta"));
+    }
+
+    void storedFolderIsUsedEvenWhenMissing() {
+        Rig rig(storedSession("a@b.c"));
+        const QString missing = rig.data.filePath("gone/Activities");
+        rig.preferences->setZwiftFolderPath(missing);
+        AppModel& model = rig.make(true);
+        QSignalSpy finished(&model, &AppModel::passFinished);
+        QVERIFY(finished.wait());
+        QCOMPARE(*model.folder(), missing);
+        QVERIFY(model.lastResult()->folderUnreadable);
+        QCOMPARE(model.statusLine(), QStringLiteral("Waiting for Zwift's first ride on this Mac"));
+    }
+
+    void unreachableStoreIsNotASignOut_data() {
+        QTest::addColumn<bool>("comesBack");
+        QTest::newRow("store answers later") << true;
+        QTest::newRow("store never answers") << false;
+    }
+    void unreachableStoreIsNotASignOut() {
+        QFETCH(bool, comesBack);
+        Rig rig(storedSession("a@b.c"));
+        rig.addRide("a.fit");
+        rig.store->setUnavailable(true);
+        AppModel& model = rig.make(true);
+        QSignalSpy finished(&model, &AppModel::passFinished);
+        QVERIFY(model.restoringSignIn());
+        QVERIFY(!model.signedIn());
+        QCOMPARE(model.statusLine(), QStringLiteral("Opening your saved sign-in"));
+        if (comesBack) {
+            rig.store->setUnavailable(false);
+            QTRY_VERIFY(model.signedIn());
+            QTRY_COMPARE(finished.size(), 1); // the start-up pass it had to put off
+            QCOMPARE(finished.takeFirst().at(0).value<PassResult>().sent, 1);
+        } else {
+            rig.clock.advance(29);
+            const int asked = rig.store->loads();
+            QTRY_VERIFY(rig.store->loads() >= asked + 3); // it keeps asking inside the window
+            QVERIFY(model.restoringSignIn());
+            rig.clock.advance(2);
+            QTRY_VERIFY(!model.restoringSignIn());
+            QVERIFY(!model.signedIn());
+            QCOMPARE(model.statusLine(), QStringLiteral("Sign in to send your Zwift rides"));
+        }
+        QCOMPARE(rig.store->saves(), 0); // nothing was removed
+    }
+
+    // ---- scheduling ----
+
+    void syncNowNeedsASignedInRider() {
+        Rig rig(std::nullopt);
+        rig.addRide("a.fit");
+        AppModel& model = rig.make(true);
+        model.syncNow();
+        QVERIFY(!model.isRunning());
+        QCoreApplication::processEvents();
+        QVERIFY(rig.backend.uploads().isEmpty());
+    }
+
+    void triggersDuringAPassAreDropped() {
+        Rig rig(storedSession("a@b.c"));
+        rig.addRide("a.fit");
+        rig.addRide("b.fit");
+        rig.addRide("c.fit");
+        QPromise<void> gate;
+        gate.start();
+        rig.backend.state->gate = gate.future();
+        AppModel& model = rig.make(true); // the start-up pass begins at once
+        QSignalSpy finished(&model, &AppModel::passFinished);
+        QTRY_COMPARE(rig.backend.uploads().size(), 1);
+        QVERIFY(model.isRunning());
+        QTRY_COMPARE(model.statusLine(), QStringLiteral("Sending your Zwift rides: 1 of 3"));
+        QCOMPARE(model.sendingTotal(), 3);
+
+        model.syncNow();
+        emit rig.wake.woke();
+        gate.finish();
+        QVERIFY(finished.wait());
+        QVERIFY(!model.isRunning());
+        QVERIFY(!model.isSending());
+        QCOMPARE(model.sentTotal(), 3);
+        QCOMPARE(model.statusLine(), QStringLiteral("3 Zwift rides in Velotta"));
+        QVERIFY(model.lastCheckLine().startsWith(QStringLiteral("Last checked at ")));
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.size(), 1); // nothing was queued behind the pass
+        QCOMPARE(rig.backend.uploads().size(), 3);
+    }
+
+    void folderEventsAreDebounced() {
+        Rig rig(storedSession("a@b.c"));
+        auto services = rig.services(true);
+        services.timing.settle = 300ms;
+        AppModel& model = rig.make(std::move(services));
+        QSignalSpy finished(&model, &AppModel::passFinished);
+        QVERIFY(finished.wait()); // the start-up pass: nothing yet
+        finished.clear();
+
+        QElapsedTimer sinceLastEvent;
+        for (int i = 0; i < 5; ++i) {
+            rig.addRide(QStringLiteral("ride-%1.fit").arg(i));
+            sinceLastEvent.start();
+        }
+        QVERIFY(finished.wait(5000));
+        QVERIFY2(sinceLastEvent.elapsed() >= 300, "a pass started before the folder settled");
+        QCOMPARE(finished.takeFirst().at(0).value<PassResult>().sent, 5);
+        QVERIFY(!finished.wait(600)); // one pass for the whole burst
+    }
+
+    void timerAndWakeStartPasses_data() {
+        QTest::addColumn<bool>("wake");
+        QTest::newRow("wake-up") << true;
+        QTest::newRow("periodic timer") << false;
+    }
+    void timerAndWakeStartPasses() {
+        QFETCH(bool, wake);
+        Rig rig(storedSession("a@b.c"));
+        auto services = rig.services(true);
+        if (!wake) {
+            services.timing.periodic = 100ms;
+        }
+        AppModel& model = rig.make(std::move(services));
+        QSignalSpy finished(&model, &AppModel::passFinished);
+        QVERIFY(finished.wait());
+        finished.clear();
+        rig.addRide("a.fit"); // the folder watch waits an hour here: only the trigger under test fires
+        if (wake) {
+            emit rig.wake.woke();
+        }
+        QVERIFY(finished.wait());
+        QCOMPARE(finished.takeFirst().at(0).value<PassResult>().sent, 1);
+    }
+
+    void needsSignInSignsOutOnlyWithAnEmptyStore_data() {
+        QTest::addColumn<bool>("renewalRefused");
+        QTest::newRow("renewal refused: store emptied") << true;
+        QTest::newRow("refused twice: session kept") << false;
+    }
+    void needsSignInSignsOutOnlyWithAnEmptyStore() {
+        QFETCH(bool, renewalRefused);
+        Rig rig(storedSession("a@b.c"));
+        rig.addRide("a.fit");
+        rig.backend.state->uploadAnswers = {UploadOutcome::unauthorized(), UploadOutcome::unauthorized()};
+        rig.backend.state->refreshAnswers = {renewalRefused
+                                                 ? FakeBackend::Renewal(std::optional<RiderSession>())
+                                                 : FakeBackend::Renewal(std::optional(rig.session()))};
+        AppModel& model = rig.make(true);
+        QSignalSpy finished(&model, &AppModel::passFinished);
+        QVERIFY(finished.wait());
+        QVERIFY(finished.takeFirst().at(0).value<PassResult>().needsSignIn);
+        QCOMPARE(model.signedIn(), !renewalRefused);
+        if (renewalRefused) {
+            QCOMPARE(model.statusLine(), QStringLiteral("Sign in to send your Zwift rides"));
+        }
+    }
+
+    void chooseFolder_data() {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void chooseFolder() {
+        QFETCH(bool, confirmed);
+        Rig rig(storedSession("a@b.c"));
+        AppModel& model = rig.make();
+        RideFolder other;
+        other.write("a.fit", 3000, rig.clock.now() - 3600);
+        QStringList asked;
+        model.setFolderChooser([&](const QString& start, const QString& message, const QString& confirm) {
+            asked = {start, message, confirm};
+            return confirmed ? std::optional(other.path()) : std::nullopt;
+        });
+        QSignalSpy finished(&model, &AppModel::passFinished);
+        QSignalSpy activated(&model, &AppModel::activateRequested);
+        model.chooseFolder();
+        QCOMPARE(asked, QStringList({rig.folder.path(), "Choose the folder Zwift saves your rides in.",
+                                     "Use this folder"}));
+        QCOMPARE(activated.size(), 1);
+        QCOMPARE(*model.folder(), confirmed ? other.path() : rig.folder.path());
+        QCOMPARE(*rig.preferences->zwiftFolderPath(), confirmed ? other.path() : rig.folder.path());
+        if (confirmed) {
+            QVERIFY(finished.wait());
+            QCOMPARE(finished.takeFirst().at(0).value<PassResult>().sent, 1);
+        } else {
+            QVERIFY(!model.isRunning());
+        }
+    }
+
+    // ---- e-mail and password sign-in ----
+
+    void emailCodeSignIn() {
+        Rig rig(std::nullopt);
+        AppModel& model = rig.make();
+        model.setEmail(QStringLiteral("  Rider@Example.COM\t"));
+        rig.server.enqueue(Response::json(200, QByteArray("{}")));
+        run(model.sendCodeJob());
+        QCOMPARE(rig.server.requests().size(), 1);
+        QCOMPARE(rig.server.requests()[0].target, QByteArray("/auth/v1/otp"));
+        QCOMPARE(rig.server.requests()[0].json(),
+                 (QJsonObject{{"email", "rider@example.com"}, {"create_user", false}}));
+        QCOMPARE(model.stage(), AppModel::SignInStage::code);
+        QCOMPARE(model.email(), QStringLiteral("  Rider@Example.COM\t")); // the field keeps what was typed
+
+        // A wrong code keeps the stage and the typed code, and says why.
+        model.setCode(QStringLiteral("123 456"));
+        rig.server.enqueue(Response::json(403, QByteArray("{\"code\":403,\"error_code\":\"otp_expired\","
+                                                          "\"msg\":\"Token has expired or is invalid\"}")));
+        run(model.verifyJob());
+        QCOMPARE(rig.server.requests()[1].json().value("token").toString(), QStringLiteral("123456"));
+        QCOMPARE(model.signInErrorText(), SignInError::wrongCode().message());
+        QCOMPARE(model.stage(), AppModel::SignInStage::code);
+        QCOMPARE(model.code(), QStringLiteral("123 456"));
+        QVERIFY(!model.working());
+
+        // A reply without an address signs in under the typed one.
+        rig.server.enqueue(Response::json(200, tokenReply("acc", std::nullopt)));
+        run(model.verifyJob());
+        QCOMPARE(model.signedInEmail(), std::optional<QString>("rider@example.com"));
+        QCOMPARE(model.stage(), AppModel::SignInStage::email);
+        QCOMPARE(model.code(), QString());
+        QVERIFY(!model.signInError());
+        QCOMPARE(rig.store->stored()->accessToken, QStringLiteral("acc"));
+    }
+
+    void addressWithoutAtSignSendsNothing() {
+        Rig rig(std::nullopt);
+        AppModel& model = rig.make();
+        model.setEmail(QStringLiteral("rider.example.com"));
+        run(model.sendCodeJob());
+        QVERIFY(rig.server.requests().isEmpty());
+        QVERIFY(!model.working());
+        QVERIFY(!model.signInError());
+    }
+
+    void reviewAccountUsesAPassword() {
+        Rig rig(std::nullopt);
+        AppModel& model = rig.make();
+        model.setEmail(QStringLiteral(" Review@Velotta.TEST "));
+        run(model.sendCodeJob());
+        QVERIFY(rig.server.requests().isEmpty());
+        QCOMPARE(model.stage(), AppModel::SignInStage::password);
+
+        model.setPassword(QStringLiteral(" pass word "));
+        rig.server.enqueue(Response::json(
+            400,
+            QByteArray("{\"error_code\":\"invalid_credentials\",\"msg\":\"Invalid login credentials\"}")));
+        run(model.verifyJob());
+        QCOMPARE(model.signInErrorText(), SignInError::wrongPassword().message());
+        rig.server.enqueue(Response::json(200, tokenReply("acc", QStringLiteral("review@velotta.test"))));
+        run(model.verifyJob());
+        QCOMPARE(rig.server.requests()[1].target, QByteArray("/auth/v1/token?grant_type=password"));
+        QCOMPARE(rig.server.requests()[1].json(),
+                 (QJsonObject{{"email", "review@velotta.test"}, {"password", " pass word "}}));
+        QCOMPARE(model.signedInEmail(), std::optional<QString>("review@velotta.test"));
+        QCOMPARE(model.password(), QString());
+    }
+
+    void oneRequestAtATime() {
+        Rig rig(std::nullopt);
+        auto services = rig.services();
+        services.api = services.api.withTimeout(300ms);
+        AppModel& model = rig.make(std::move(services));
+        model.setEmail(QStringLiteral("rider@example.com"));
+        rig.server.enqueue(Response::hang());
+        QSignalSpy working(&model, &AppModel::workingChanged);
+        model.sendCode();
+        QVERIFY(model.working());
+        model.sendCode();
+        model.verify();
+        QVERIFY(working.wait(5000)); // the time-out ends the first request
+        QVERIFY(!model.working());
+        QCOMPARE(rig.server.requests().size(), 1);
+        QCOMPARE(model.signInErrorText(), SignInError::network().message());
+        QCOMPARE(model.stage(), AppModel::SignInStage::email);
+    }
+
+    void signInAppliesOpenAtLoginOnceAndSignOutKeepsTheLedger() {
+        Rig rig(std::nullopt);
+        rig.addRide("a.fit");
+        AppModel& model = rig.make();
+        QSignalSpy finished(&model, &AppModel::passFinished);
+        QVERIFY(!model.openAtLogin());
+
+        model.setEmail("rider@example.com");
+        model.setCode("111111");
+        rig.server.enqueue(Response::json(200, tokenReply("acc", QStringLiteral("rider@example.com"))));
+        run(model.verifyJob());
+        QVERIFY(model.openAtLogin());
+        QVERIFY(QFile::exists(rig.loginItem->filePath()));
+        QVERIFY(rig.preferences->hasOpenAtLoginSet());
+        QVERIFY(finished.wait()); // a completed sign-in starts a pass
+        QCOMPARE(model.sentTotal(), 1);
+
+        model.setOpenAtLogin(false);
+        QVERIFY(!model.openAtLogin());
+        model.signOut();
+        QVERIFY(!model.signedIn());
+        QVERIFY(!rig.store->stored());
+        QVERIFY(!model.lastResult());
+        QCOMPARE(model.sentTotal(), 1);
+
+        model.setCode("222222");
+        rig.server.enqueue(Response::json(200, tokenReply("acc2", QStringLiteral("rider@example.com"))));
+        run(model.verifyJob());
+        QVERIFY(!model.openAtLogin()); // the rider's choice stands
+        QVERIFY(finished.wait());
+        QCOMPARE(finished.takeLast().at(0).value<PassResult>(), PassResult()); // nothing sent twice
+        QCOMPARE(model.sentTotal(), 1);
+    }
+
+    // ---- pairing ----
+
+    void pairingSignsIn() {
+        Rig rig(std::nullopt);
+        AppModel& model = rig.make();
+        rig.server.enqueue(Response::json(200, rig.pairingReply("A", 600)));
+        rig.server.enqueue(Response::json(200, QByteArray("{\"status\":\"waiting\"}")));
+        rig.server.enqueue(Response::json(
+            200, QByteArray("{\"status\":\"approved\",\"access_token\":\"x\",\"refresh_token\":\"y\"}")));
+        QSignalSpy pairing(&model, &AppModel::pairingChanged);
+        run(model.runPairing());
+        QCOMPARE(model.signedInEmail(), std::optional<QString>(QString())); // approved without an address
+        QVERIFY(!model.pairing());
+        QCOMPARE(pairing.size(), 2); // shown, then cleared
+        const auto& requests = rig.server.requests();
+        QCOMPARE(requests.size(), 3);
+        QCOMPARE(requests[0].json(), QJsonObject({{"action", "start"}}));
+        QCOMPARE(requests[2].json(), QJsonObject({{"action", "poll"}, {"code", "A"}, {"secret", "s-A"}}));
+        QCOMPARE(rig.store->stored()->accessToken, QStringLiteral("x"));
+
+        // Signed out again, a new pairing loop starts afresh.
+        model.signOut();
+        QSignalSpy received(&rig.server, &ScriptedServer::requestReceived);
+        model.startPairing();
+        QVERIFY(received.wait());
+        QCOMPARE(rig.server.requests()[3].json(), QJsonObject({{"action", "start"}}));
+        model.stopPairing();
+    }
+
+    void pairingIsRenewedWhenItRunsOut_data() {
+        QTest::addColumn<bool>("nearExpiry"); // else the backend answers expired
+        QTest::newRow("10 s left") << true;
+        QTest::newRow("expired answer") << false;
+    }
+    void pairingIsRenewedWhenItRunsOut() {
+        QFETCH(bool, nearExpiry);
+        Rig rig(std::nullopt);
+        AppModel& model = rig.make();
+        // A near its end is polled once more, then replaced before the next poll; an expired answer
+        // replaces it at once.
+        rig.server.enqueue(Response::json(200, rig.pairingReply("A", nearExpiry ? 10 : 600)));
+        rig.server.enqueue(Response::json(200, nearExpiry ? QByteArray("{\"status\":\"waiting\"}")
+                                                          : QByteArray("{\"status\":\"expired\"}")));
+        rig.server.enqueue(Response::json(200, rig.pairingReply("B", 600)));
+        rig.server.enqueue(Response::json(
+            200, QByteArray("{\"status\":\"approved\",\"access_token\":\"x\",\"refresh_token\":\"y\"}")));
+        run(model.runPairing());
+        QVERIFY(model.signedIn());
+        const auto& requests = rig.server.requests();
+        QCOMPARE(requests.size(), 4);
+        QCOMPARE(requests[2].json(), QJsonObject({{"action", "start"}}));
+        QCOMPARE(requests[3].json().value("code").toString(), QStringLiteral("B"));
+    }
+
+    void failedPollShowsWhyAndTriesTheSamePairing() {
+        Rig rig(std::nullopt);
+        AppModel& model = rig.make();
+        rig.server.enqueue(Response::json(200, rig.pairingReply("A", 600)));
+        rig.server.enqueue(Response::json(404, QByteArray("{}")));
+        rig.server.enqueue(Response::json(
+            200, QByteArray("{\"status\":\"approved\",\"access_token\":\"x\",\"refresh_token\":\"y\"}")));
+        QSignalSpy errors(&model, &AppModel::pairErrorChanged);
+        run(model.runPairing());
+        QCOMPARE(errors.size(), 2); // shown, then cleared by the sign-in
+        QCOMPARE(rig.server.requests().size(), 3);
+        QCOMPARE(rig.server.requests()[2].json().value("code").toString(), QStringLiteral("A"));
+        QVERIFY(model.signedIn());
+    }
+
+    void leavingThePairingViewKeepsThePairing() {
+        Rig rig(std::nullopt);
+        AppModel& model = rig.make();
+        rig.server.enqueue(Response::json(200, rig.pairingReply("A", 600)));
+        rig.server.setFallback(Response::json(200, QByteArray("{\"status\":\"waiting\"}")));
+        QSignalSpy requests(&rig.server, &ScriptedServer::requestReceived);
+        auto loop = model.runPairing();
+        QTRY_VERIFY(requests.size() >= 3);
+        model.stopPairing();
+        QCoro::waitFor(loop); // ends once the poll in flight is back
+        const qsizetype before = rig.server.requests().size();
+        QCOMPARE(model.pairingLink(), QStringLiteral("https://velotta.test/pair/A"));
+
+        rig.server.enqueue(Response::json(
+            200, QByteArray("{\"status\":\"approved\",\"access_token\":\"x\",\"refresh_token\":\"y\"}")));
+        rig.server.setFallback(Response::json(500, QByteArray()));
+        run(model.runPairing());
+        QCOMPARE(rig.server.requests()[before].json().value("action").toString(), QStringLiteral("poll"));
+        QVERIFY(model.signedIn());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppModel)
+#include "tst_appmodel.moc"

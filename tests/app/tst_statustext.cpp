@@ -1,0 +1,105 @@
+#include "statustext.h"
+
+#include <QTest>
+
+using namespace velotta;
+
+namespace {
+PassResult result(int failed, bool unreadable = false, bool needsSignIn = false) {
+    PassResult r;
+    r.failed = failed;
+    r.folderUnreadable = unreadable;
+    r.needsSignIn = needsSignIn;
+    r.sent = 4;
+    return r;
+}
+} // namespace
+
+class TestStatusText : public QObject {
+    Q_OBJECT
+private slots:
+    void statusLine_data() {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("hasFolder");
+        QTest::addColumn<int>("sendingDone"); // -1: not sending
+        QTest::addColumn<int>("sendingTotal");
+        QTest::addColumn<int>("lastFailed"); // -1: no pass yet
+        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<bool>("folderExists");
+        QTest::addColumn<int>("sentTotal");
+        QTest::addColumn<QString>("line");
+
+        QTest::newRow("signed out beats everything")
+            << false << true << 0 << 3 << 2 << false << true << 5 << "Sign in to send your Zwift rides";
+        QTest::newRow("no folder") << true << false << -1 << 0 << -1 << false << false << 0
+                                   << "Choose your Zwift folder";
+        QTest::newRow("sending first of three")
+            << true << true << 0 << 3 << 1 << false << true << 7 << "Sending your Zwift rides: 1 of 3";
+        QTest::newRow("missing folder") << true << true << -1 << 0 << 0 << true << false << 3
+                                        << "Waiting for Zwift's first ride on this Mac";
+        QTest::newRow("folder without permission")
+            << true << true << -1 << 0 << 0 << true << true << 3
+            << QString::fromUtf8(
+                   "Velotta can't open the Zwift folder. Allow it in System Settings \u203A Privacy "
+                   "& Security \u203A Files and Folders.");
+        QTest::newRow("one failed, even after earlier rides")
+            << true << true << -1 << 0 << 1 << false << true << 12
+            << "1 ride will be sent again when Velotta can be reached";
+        QTest::newRow("two failed") << true << true << -1 << 0 << 2 << false << true << 0
+                                    << "2 rides will be sent again when Velotta can be reached";
+        QTest::newRow("nothing sent yet")
+            << true << true << -1 << 0 << -1 << false << true << 0 << "Ready for your next Zwift ride";
+        QTest::newRow("one ride") << true << true << -1 << 0 << 0 << false << true << 1
+                                  << "1 Zwift ride in Velotta";
+        QTest::newRow("twelve rides")
+            << true << true << -1 << 0 << 0 << false << true << 12 << "12 Zwift rides in Velotta";
+        QTest::newRow("thousands without grouping")
+            << true << true << -1 << 0 << 0 << false << true << 1234 << "1234 Zwift rides in Velotta";
+    }
+    void statusLine() {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, hasFolder);
+        QFETCH(int, sendingDone);
+        QFETCH(int, sendingTotal);
+        QFETCH(int, lastFailed);
+        QFETCH(bool, unreadable);
+        QFETCH(bool, folderExists);
+        QFETCH(int, sentTotal);
+        QFETCH(QString, line);
+
+        StatusText::Inputs state;
+        state.signedIn = signedIn;
+        state.hasFolder = hasFolder;
+        if (sendingDone >= 0) {
+            state.sendingDone = sendingDone;
+            state.sendingTotal = sendingTotal;
+        }
+        if (lastFailed >= 0) {
+            state.lastResult = result(lastFailed, unreadable);
+        }
+        state.folderExists = folderExists;
+        state.sentTotal = sentTotal;
+        QCOMPARE(StatusText::statusLine(state), line);
+    }
+
+    void restoringIsNotSignedOut() {
+        StatusText::Inputs state;
+        state.restoringSignIn = true;
+        QVERIFY(StatusText::statusLine(state) != QStringLiteral("Sign in to send your Zwift rides"));
+    }
+
+    void lastCheckUsesTheShortLocalTime() {
+        QCOMPARE(StatusText::lastCheckLine(std::nullopt), QString());
+        const QDateTime local(QDate(2026, 3, 1), QTime(18, 5, 42), Qt::LocalTime);
+        const QString us = StatusText::lastCheckLine(Instant::fromDateTime(local),
+                                                     QLocale(QLocale::English, QLocale::UnitedStates));
+        QVERIFY2(us.startsWith(QStringLiteral("Last checked at 6:05")) && us.endsWith(QStringLiteral("PM")),
+                 qPrintable(us));
+        QVERIFY(!us.contains(QStringLiteral("42"))); // no seconds, no date
+        QCOMPARE(StatusText::lastCheckLine(Instant::fromDateTime(local), QLocale(QLocale::German)),
+                 QStringLiteral("Last checked at 18:05"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStatusText)
+#include "tst_statustext.moc"
