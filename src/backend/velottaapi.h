@@ -27,7 +27,6 @@ public:
     static constexpr std::chrono::milliseconds defaultTimeout{60000};
     // Every reply body is capped; a larger one counts as no reply.
     static constexpr qint64 maxReplyBytes = 1024 * 1024;
-    static constexpr char rideName[] = "Zwift ride";
 
     // An open phone pairing, shown as a QR code until the phone approves it.
     struct Pairing {

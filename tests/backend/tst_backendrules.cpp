@@ -210,7 +210,7 @@ void TestBackendRules::uploadBodyIsValidJsonForAnyName_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected"); // the name as a JSON reader gets it back
 
-    QTest::newRow("ride name") << QString::fromLatin1(VelottaAPI::rideName) << "Zwift ride";
+    QTest::newRow("ride name") << VelottaAPI::rideName << "Zwift ride";
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("quotes and backslashes") << R"(He said "hi" \ bye \")"
                                             << R"(He said "hi" \ bye \")";
