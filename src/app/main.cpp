@@ -1,0 +1,197 @@
+// velotta-sync: the composition root. Builds the platform services, the backend client and the one
+// AppModel, then hands them to a front end. Until the tray and setup window exist, every run is
+// windowless.
+
+#include "appmodel.h"
+#include "headlessfrontend.h"
+#include "keychainstore.h"
+#include "loginitem.h"
+#include "onecopy.h"
+#include "oneshot.h"
+#include "paths.h"
+#include "preferences.h"
+#include "stopsignals.h"
+#include "terminal.h"
+#include "velottaapi.h"
+#include "wakemonitor.h"
+
+#include <velotta/config.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <memory>
+#include <optional>
+
+using namespace velotta;
+
+namespace {
+
+enum class Mode { windowless, once, signOut };
+
+struct CommandLine {
+    Mode mode = Mode::windowless;
+    std::optional<QString> folder;
+    bool answered = false; // --help or --version: printed, nothing more to do
+};
+
+// Exit statuses besides those of a single pass (OneShot::Status).
+constexpr int startFailed = 1;
+constexpr int otherCopyRunning = 4;
+
+const char description[] =
+    "Sends the rides Zwift records to your Velotta account.\n"
+    "\n"
+    "Without options it runs like --headless (the tray icon and setup window are not built yet).\n"
+    "\n"
+    "Exit status: 0 done; 1 could not start or a bad option; with --once, 2 sign-in needed and\n"
+    "3 the Zwift folder cannot be read; 4 --once or --sign-out while Velotta Sync is running;\n"
+    "128 + the signal's number when --once is stopped by a signal.";
+
+std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Terminal& out, Terminal& errors) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(description));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this text."));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version."));
+    const QCommandLineOption headless(
+        QStringLiteral("headless"),
+        QStringLiteral("Run without windows: print the status as it changes and, when you must sign in, a "
+                       "QR code to scan with the Velotta app. Ctrl-C stops it."));
+    const QCommandLineOption once(
+        QStringLiteral("once"),
+        QStringLiteral("Send what is due in one pass, print the counts and exit (for scripts)."));
+    const QCommandLineOption signOut(
+        QStringLiteral("sign-out"),
+        QStringLiteral("Forget the saved sign-in; the record of sent rides stays."));
+    const QCommandLineOption folder(
+        QStringLiteral("folder"),
+        QStringLiteral("Use <dir> as the Zwift folder from now on (it is remembered, "
+                       "like choosing it in the app)."),
+        QStringLiteral("dir"));
+    parser.addOptions({help, version, headless, once, signOut, folder});
+
+    if (!parser.parse(app.arguments())) {
+        QString error = parser.errorText();
+        if (error.endsWith(u'.')) {
+            error.chop(1);
+        }
+        errors.line(QStringLiteral("velotta-sync: %1 (see --help)").arg(error));
+        return std::nullopt;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        errors.line(QStringLiteral("velotta-sync: unexpected argument %1 (see --help)")
+                        .arg(parser.positionalArguments().constFirst()));
+        return std::nullopt;
+    }
+    if (parser.isSet(help) || parser.isSet(version)) {
+        out.line(parser.isSet(help)
+                     ? parser.helpText().trimmed()
+                     : QStringLiteral("velotta-sync %1").arg(QCoreApplication::applicationVersion()));
+        CommandLine answered;
+        answered.answered = true;
+        return answered;
+    }
+    const int modes = int(parser.isSet(headless)) + int(parser.isSet(once)) + int(parser.isSet(signOut));
+    if (modes > 1) {
+        errors.line(QStringLiteral("velotta-sync: --headless, --once and --sign-out go alone (see --help)"));
+        return std::nullopt;
+    }
+
+    CommandLine line;
+    line.mode = parser.isSet(once) ? Mode::once : parser.isSet(signOut) ? Mode::signOut : Mode::windowless;
+    if (parser.isSet(folder)) {
+        const QFileInfo info(parser.value(folder));
+        if (!info.isDir()) {
+            errors.line(
+                QStringLiteral("velotta-sync: --folder: %1 is not a folder").arg(parser.value(folder)));
+            return std::nullopt;
+        }
+        line.folder = QDir::cleanPath(info.absoluteFilePath());
+    }
+    return line;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velotta-sync"));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(config::appVersion));
+
+    Terminal out(stdout);
+    Terminal errors(stderr);
+    const auto commandLine = parseCommandLine(app, out, errors);
+    if (!commandLine) {
+        return startFailed;
+    }
+    if (commandLine->answered) {
+        return 0;
+    }
+    const Mode mode = commandLine->mode;
+
+    // The single-copy guard comes before anything else is built. A second launch of the app brings
+    // the first forward; a script's one-off job must not run beside it (two engines, one ledger).
+    SingleInstance guard;
+    if (mode == Mode::windowless) {
+        if (!OneCopy::ensure(guard)) {
+            out.line(QStringLiteral("Velotta Sync is already running; it was asked to show itself."));
+            return 0;
+        }
+    } else if (guard.claim() == SingleInstance::Claim::otherCopyRunning) {
+        errors.line(QStringLiteral("velotta-sync: Velotta Sync is already running; stop it first"));
+        return otherCopyRunning;
+    }
+
+    const QString ledgerPath = Paths::ledgerPath();
+    if (ledgerPath.isEmpty()) {
+        errors.line(QStringLiteral("velotta-sync: no folder for the app's data (set HOME or XDG_DATA_HOME); "
+                                   "the record of sent rides needs one"));
+        return startFailed;
+    }
+
+    auto preferences = std::make_shared<Preferences>();
+    if (commandLine->folder) {
+        preferences->setZwiftFolderPath(*commandLine->folder);
+        preferences->sync();
+    }
+
+    auto store = std::make_shared<KeychainStore>();
+    WakeMonitor wakeMonitor;
+    AppModel::Services services(VelottaAPI::live());
+    services.store = store;
+    services.ledgerPath = ledgerPath;
+    services.preferences = preferences;
+    services.loginItem = std::make_shared<LoginItem>();
+    services.homeDirectory = Paths::homeDirectory();
+    services.wakeMonitor = mode == Mode::windowless ? &wakeMonitor : nullptr;
+    // A one-off job runs no timers, no folder watch and no start-up pass.
+    services.autoStart = mode == Mode::windowless;
+    AppModel model(std::move(services));
+
+    StopSignals stopSignals;
+    // Queued: a job that ends before the event loop runs must still end it.
+    if (mode == Mode::windowless) {
+        HeadlessFrontEnd frontEnd(model, out, out.takesColours());
+        QObject::connect(&frontEnd, &HeadlessFrontEnd::finished, &app, &QCoreApplication::exit,
+                         Qt::QueuedConnection);
+        QObject::connect(&stopSignals, &StopSignals::stopRequested, &frontEnd, &HeadlessFrontEnd::stop);
+        QObject::connect(&guard, &SingleInstance::activationRequested, &frontEnd,
+                         &HeadlessFrontEnd::showSetup);
+        out.line(QStringLiteral("Velotta Sync %1, running without windows (Ctrl-C stops it)")
+                     .arg(QCoreApplication::applicationVersion()));
+        frontEnd.start();
+        return app.exec();
+    }
+
+    OneShot job(model, store, out, errors);
+    QObject::connect(&job, &OneShot::finished, &app, &QCoreApplication::exit, Qt::QueuedConnection);
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, &job, &OneShot::interrupt);
+    if (mode == Mode::once) {
+        job.syncOnce();
+    } else {
+        job.signOut();
+    }
+    return app.exec();
+}

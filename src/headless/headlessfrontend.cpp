@@ -1,0 +1,158 @@
+#include "headlessfrontend.h"
+
+#include "appmodel.h"
+#include "terminal.h"
+#include "terminalqrcode.h"
+
+#include <QLocale>
+#include <QPointer>
+
+namespace velotta {
+
+HeadlessFrontEnd::HeadlessFrontEnd(AppModel& model, Terminal& out, bool qrColours, QObject* parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_out(out)
+    , m_qrColours(qrColours) {}
+
+void HeadlessFrontEnd::start() {
+    m_wasSignedIn = m_model.signedIn();
+    printFolder();
+    printStatus(true);
+    printLastCheck();
+    // The start-up pass may have ended while the model was being built, before anyone listened.
+    if (m_model.lastResult() && !m_model.isRunning()) {
+        printPass(*m_model.lastResult());
+    }
+
+    connect(&m_model, &AppModel::statusLineChanged, this, [this] { printStatus(); });
+    connect(&m_model, &AppModel::lastCheckLineChanged, this, &HeadlessFrontEnd::printLastCheck);
+    connect(&m_model, &AppModel::folderChanged, this, &HeadlessFrontEnd::printFolder);
+    connect(&m_model, &AppModel::pairingChanged, this, [this] { printPairing(); });
+    connect(&m_model, &AppModel::pairErrorChanged, this, &HeadlessFrontEnd::printPairError);
+    connect(&m_model, &AppModel::passFinished, this, &HeadlessFrontEnd::printPass);
+    connect(&m_model, &AppModel::signedInEmailChanged, this, &HeadlessFrontEnd::followSignIn);
+    connect(&m_model, &AppModel::restoringSignInChanged, this, &HeadlessFrontEnd::followSignIn);
+    followSignIn();
+}
+
+void HeadlessFrontEnd::showSetup() {
+    if (m_stopping) {
+        return;
+    }
+    m_out.line(QStringLiteral("Velotta Sync is already running here, without windows."));
+    printStatus(true);
+    printPairing(true);
+}
+
+void HeadlessFrontEnd::stop() {
+    if (m_stopping) {
+        return;
+    }
+    m_stopping = true;
+    stopJob();
+}
+
+QCoro::Task<> HeadlessFrontEnd::stopJob() {
+    if (m_model.isRunning()) {
+        m_out.line(QStringLiteral("Stopping after the ride being sent (press Ctrl-C again to stop at once)"));
+    } else {
+        m_out.line(QStringLiteral("Stopping"));
+    }
+    QPointer<HeadlessFrontEnd> self(this);
+    co_await m_model.shutdown();
+    if (self) {
+        emit finished(0);
+    }
+}
+
+void HeadlessFrontEnd::followSignIn() {
+    const bool signedIn = m_model.signedIn();
+    if (signedIn && !m_wasSignedIn) {
+        const QString email = m_model.signedInEmailText();
+        m_out.line(email.isEmpty() ? QStringLiteral("Signed in")
+                                   : QStringLiteral("Signed in as %1").arg(email));
+    }
+    m_wasSignedIn = signedIn;
+    // The pairing loop ends by itself once the rider is signed in.
+    if (!signedIn && !m_model.restoringSignIn() && !m_stopping) {
+        m_model.startPairing();
+    }
+}
+
+void HeadlessFrontEnd::printStatus(bool always) {
+    const QString status = m_model.statusLine();
+    if (!always && status == m_shownStatus) {
+        return;
+    }
+    m_shownStatus = status;
+    m_out.line(status);
+}
+
+void HeadlessFrontEnd::printLastCheck() {
+    const QString line = m_model.lastCheckLine();
+    if (line.isEmpty() || line == m_shownLastCheck) {
+        return;
+    }
+    m_shownLastCheck = line;
+    m_out.line(line);
+}
+
+void HeadlessFrontEnd::printFolder() {
+    const QString folder = m_model.folderText();
+    if (folder.isEmpty() || folder == m_shownFolder) {
+        return;
+    }
+    m_shownFolder = folder;
+    m_out.line(QStringLiteral("Zwift folder: %1").arg(folder));
+}
+
+void HeadlessFrontEnd::printPairing(bool always) {
+    const auto& pairing = m_model.pairing();
+    if (!pairing) {
+        m_shownPairing.clear();
+        return;
+    }
+    if (!always && pairing->code == m_shownPairing) {
+        return;
+    }
+    m_shownPairing = pairing->code;
+
+    // The code and the link are what the phone sees anyway; the pairing's secret stays inside.
+    QStringList text;
+    text << QString()
+         << QStringLiteral(
+                "Sign in with the Velotta app on your phone: scan this code, or open the link on the "
+                "phone.");
+    text << TerminalQrCode::lines(pairing->link, m_qrColours ? TerminalQrCode::Colours::ansi
+                                                             : TerminalQrCode::Colours::none);
+    const QString until =
+        QLocale().toString(pairing->expiresAt.toDateTime().toLocalTime().time(), QLocale::ShortFormat);
+    text << QStringLiteral("Pairing link: %1").arg(pairing->link)
+         << QStringLiteral("Pairing code: %1 (valid until %2)").arg(pairing->code, until) << QString();
+    m_out.lines(text);
+}
+
+void HeadlessFrontEnd::printPairError() {
+    const QString error = m_model.pairErrorText();
+    if (error == m_shownPairError) {
+        return;
+    }
+    m_shownPairError = error;
+    if (!error.isEmpty()) {
+        m_out.line(error);
+    }
+}
+
+void HeadlessFrontEnd::printPass(const PassResult& result) {
+    QString line = QStringLiteral("Pass finished: ") + passCounts(result);
+    if (result.needsSignIn) {
+        line += QStringLiteral(", sign-in needed");
+    }
+    if (result.folderUnreadable) {
+        line += QStringLiteral(", folder unreadable");
+    }
+    m_out.line(line);
+}
+
+} // namespace velotta

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+namespace velotta {
+
+class AppModel;
+class SessionStore;
+class Terminal;
+
+// One job of the app for scripts, run on a model built without timers or folder watch: a single
+// sync pass (--once) or signing out (--sign-out). Both wait for the saved sign-in to be read first.
+class OneShot : public QObject {
+    Q_OBJECT
+public:
+    // Exit statuses of a single pass.
+    enum Status {
+        completed = 0,
+        failed = 1,
+        signInNeeded = 2,
+        folderUnreadable = 3,
+    };
+
+    OneShot(AppModel& model, std::shared_ptr<SessionStore> store, Terminal& out, Terminal& errors,
+            QObject* parent = nullptr);
+
+    // Runs one pass over the restored folder and prints its counts.
+    void syncOnce();
+    // Forgets the rider's session; the ledger stays.
+    void signOut();
+    // Stopped from outside (SIGINT, SIGTERM): a pass in flight finishes the ride in hand, then the
+    // job ends with 128 + signal.
+    void interrupt(int signal);
+
+signals:
+    void finished(int exitCode);
+
+private:
+    QCoro::Task<> waitForSignIn();
+    QCoro::Task<> syncOnceJob();
+    QCoro::Task<> signOutJob();
+    QCoro::Task<> interruptJob(int signal);
+    void finish(int exitCode);
+
+    AppModel& m_model;
+    std::shared_ptr<SessionStore> m_store;
+    Terminal& m_out;
+    Terminal& m_errors;
+    bool m_interrupted = false;
+    bool m_finished = false;
+};
+
+} // namespace velotta

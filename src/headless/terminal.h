@@ -1,0 +1,31 @@
+#pragma once
+
+#include "passresult.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+
+namespace velotta {
+
+// One output stream of the windowless front end: whole lines in UTF-8, each flushed at once so that
+// scripts and people reading a pipe see it as it happens.
+class Terminal {
+public:
+    explicit Terminal(std::FILE* stream);
+
+    void line(const QString& text);
+    void lines(const QStringList& texts);
+
+    // A terminal (not a pipe or a file) that takes colour codes; NO_COLOR and TERM=dumb say no.
+    bool takesColours() const { return m_colours; }
+
+private:
+    std::FILE* m_stream;
+    bool m_colours;
+};
+
+// "sent 2 skipped 0 failed 0 waiting 0": the counts of one pass.
+QString passCounts(const PassResult& result);
+
+} // namespace velotta

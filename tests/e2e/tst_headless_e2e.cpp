@@ -1,0 +1,387 @@
+// velotta-sync --headless, --once and --sign-out as a rider's machine runs them: the real program
+// against the real stand-in of the backend, with a real keyring, a throwaway home and XDG folders,
+// and ride files whose times are set like Zwift's.
+
+#include "appprocess.h"
+#include "instant.h"
+#include "keychainstore.h"
+#include "ridefolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+#include <signal.h>
+
+using velotta::Instant;
+using velotta::KeychainStore;
+using velotta::SessionStore;
+using velotta::test::AppProcess;
+using velotta::test::RideFolder;
+
+namespace {
+
+const QString anonKey = QStringLiteral("e2e-publishable-key");
+const QString rider = QStringLiteral("rider@velotta.test");
+
+// A finished ride: Zwift stopped writing it ten minutes ago.
+Instant finishedRideTime() {
+    return Instant::now() + -600.0;
+}
+
+} // namespace
+
+class HeadlessEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void firstRunPairsAndSendsEachRideOnce();
+    void restartSendsNothingAgain();
+    void rewriteWithNewSizeIsSentAgain();
+    void missingFolderEndsWithThree();
+    void signOutKeepsTheLedger();
+    void signingInAgainSendsNothingAgain();
+    void stopDuringUploadFinishesTheRideInHand();
+
+private:
+    QProcessEnvironment appEnvironment() const;
+    std::unique_ptr<AppProcess> app(QStringList arguments);
+    // Runs to the end: the exit status, and the output in `out`.
+    int run(QStringList arguments, QString* out = nullptr);
+    QJsonArray rides();
+    bool approve(const QString& code);
+    QByteArray http(const QByteArray& method, const QString& path, const QByteArray& form = {},
+                    int* status = nullptr);
+    QString ledgerPath() const { return m_home.filePath(QStringLiteral(".local/share/Velotta/sent.json")); }
+    QByteArray ledgerBytes() const;
+    // Starts --headless, signs in through the stand-in as the phone would, and waits for the first pass.
+    std::unique_ptr<AppProcess> signInByPairing(const QStringList& arguments, QString* passLine);
+    void keepOutput(AppProcess& process);
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_backendState;
+    std::unique_ptr<AppProcess> m_backend;
+    QString m_origin;
+    std::unique_ptr<RideFolder> m_rides;
+    QNetworkAccessManager m_network;
+    QString m_allOutput; // every line the app printed, to look for tokens in
+};
+
+void HeadlessEndToEnd::initTestCase() {
+    if (qEnvironmentVariable("VELOTTA_TEST_SESSION") != u"1") {
+        QSKIP("needs the private session of scripts/with-test-session (D-Bus and an unlocked keyring)");
+    }
+    QVERIFY(m_home.isValid());
+    for (const char* folder : {".config", ".local/share", ".cache", ".local/state", "runtime"}) {
+        QVERIFY(QDir(m_home.path()).mkpath(QString::fromLatin1(folder)));
+    }
+    QVERIFY(QFile::setPermissions(m_home.filePath(QStringLiteral("runtime")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    // Nothing another run left in the keyring may sign this one in.
+    KeychainStore().save(std::nullopt);
+    QCOMPARE(KeychainStore().lookup().state, SessionStore::Lookup::State::empty);
+
+    m_backend = std::make_unique<AppProcess>(QStringLiteral(VELOTTA_DEVBACKEND_PROGRAM),
+                                             QStringList{QStringLiteral("--port"), QStringLiteral("0"),
+                                                         QStringLiteral("--anon-key"), anonKey,
+                                                         QStringLiteral("--state"), m_backendState.path()},
+                                             QProcessEnvironment::systemEnvironment());
+    QVERIFY(m_backend->start());
+    const auto listening =
+        m_backend->waitForLine(QStringLiteral("^listening on (http://127\\.0\\.0\\.1:\\d+)$"));
+    QVERIFY2(listening, qPrintable(m_backend->errors()));
+    m_origin = listening->captured(1);
+
+    m_rides = std::make_unique<RideFolder>();
+    m_rides->write(QStringLiteral("2024-05-01-18-30-00.fit"), 40000, finishedRideTime());
+    m_rides->write(QStringLiteral("2024-05-03-07-15-00.fit"), 52000, finishedRideTime());
+}
+
+void HeadlessEndToEnd::cleanupTestCase() {
+    if (m_backend) {
+        QCOMPARE(m_backend->stop(SIGTERM), std::optional(0));
+    }
+    KeychainStore().save(std::nullopt);
+}
+
+QProcessEnvironment HeadlessEndToEnd::appEnvironment() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral(".local/share")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral(".cache")));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.filePath(QStringLiteral(".local/state")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("runtime")));
+    environment.insert(QStringLiteral("VELOTTA_BASE_URL"), m_origin);
+    environment.insert(QStringLiteral("VELOTTA_ANON_KEY"), anonKey);
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    return environment;
+}
+
+std::unique_ptr<AppProcess> HeadlessEndToEnd::app(QStringList arguments) {
+    auto process = std::make_unique<AppProcess>(QStringLiteral(VELOTTA_SYNC_PROGRAM), std::move(arguments),
+                                                appEnvironment());
+    if (!process->start()) {
+        return nullptr;
+    }
+    return process;
+}
+
+void HeadlessEndToEnd::keepOutput(AppProcess& process) {
+    m_allOutput += process.output() + process.errors();
+}
+
+int HeadlessEndToEnd::run(QStringList arguments, QString* out) {
+    auto process = app(std::move(arguments));
+    if (!process) {
+        return -1;
+    }
+    const auto status = process->finish();
+    keepOutput(*process);
+    if (out) {
+        *out = process->output();
+    }
+    return status.value_or(-1);
+}
+
+QByteArray HeadlessEndToEnd::http(const QByteArray& method, const QString& path, const QByteArray& form,
+                                  int* status) {
+    QNetworkRequest request(QUrl(m_origin + path));
+    if (!form.isEmpty()) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QStringLiteral("application/x-www-form-urlencoded"));
+    }
+    QNetworkReply* reply = m_network.sendCustomRequest(request, method, form);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!reply->isFinished() && !finished.wait(10000)) {
+        reply->abort();
+    }
+    if (status) {
+        *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    }
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    return body;
+}
+
+QJsonArray HeadlessEndToEnd::rides() {
+    return QJsonDocument::fromJson(http("GET", QStringLiteral("/_dev/rides"))).array();
+}
+
+bool HeadlessEndToEnd::approve(const QString& code) {
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("email"), rider);
+    int status = 0;
+    http("POST", QStringLiteral("/_dev/pairings/%1/approve").arg(code),
+         form.toString(QUrl::FullyEncoded).toUtf8(), &status);
+    return status == 200;
+}
+
+QByteArray HeadlessEndToEnd::ledgerBytes() const {
+    QFile file(ledgerPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::unique_ptr<AppProcess> HeadlessEndToEnd::signInByPairing(const QStringList& arguments,
+                                                              QString* passLine) {
+    auto first = app(arguments);
+    if (!first) {
+        return nullptr;
+    }
+    const auto link = first->waitForLine(QStringLiteral("^Pairing link: (\\S+)$"));
+    const auto code = first->waitForLine(QStringLiteral("^Pairing code: (\\w+) "));
+    if (!link || !code) {
+        qWarning("no pairing shown:\n%s\n%s", qPrintable(first->output()), qPrintable(first->errors()));
+        return nullptr;
+    }
+    // The stand-in's link leads to its page for this pairing, where a phone would approve it.
+    if (!link->captured(1).startsWith(m_origin) || !link->captured(1).endsWith(code->captured(1))) {
+        qWarning("unexpected pairing link %s", qPrintable(link->captured(1)));
+        return nullptr;
+    }
+    if (!approve(code->captured(1))) {
+        return nullptr;
+    }
+    if (!first->waitForLine(QStringLiteral("^Signed in as %1$").arg(QRegularExpression::escape(rider)))) {
+        qWarning("not signed in:\n%s", qPrintable(first->output()));
+        return nullptr;
+    }
+    // The sign-in itself starts the first pass; no folder event or timer is needed.
+    const auto pass = first->waitForLine(QStringLiteral("^Pass finished: .*$"));
+    if (!pass) {
+        qWarning("no pass:\n%s\n%s", qPrintable(first->output()), qPrintable(first->errors()));
+        return nullptr;
+    }
+    *passLine = pass->captured(0);
+    return first;
+}
+
+void HeadlessEndToEnd::firstRunPairsAndSendsEachRideOnce() {
+    QString pass;
+    auto first =
+        signInByPairing({QStringLiteral("--headless"), QStringLiteral("--folder"), m_rides->path()}, &pass);
+    QVERIFY(first);
+    QCOMPARE(pass, QStringLiteral("Pass finished: sent 2 skipped 0 failed 0 waiting 0"));
+    // The status line told the rider before the pass was announced.
+    QVERIFY(first->output().contains(QStringLiteral("\n2 Zwift rides in Velotta\n")));
+
+    const QJsonArray received = rides();
+    QCOMPARE(received.size(), 2);
+    QList<int> sizes;
+    for (const QJsonValue& ride : received) {
+        sizes.append(ride[QStringLiteral("size")].toInt());
+        QCOMPARE(ride[QStringLiteral("rider")].toString(), rider);
+    }
+    std::sort(sizes.begin(), sizes.end());
+    QCOMPARE(sizes, (QList<int>{40000, 52000}));
+
+    // The ledger records both, by name and size.
+    const QJsonObject entries =
+        QJsonDocument::fromJson(ledgerBytes()).object()[QStringLiteral("entries")].toObject();
+    QCOMPARE(entries.size(), 2);
+    QVERIFY(
+        entries[QStringLiteral("2024-05-01-18-30-00.fit|40000")].toObject().contains(QStringLiteral("sent")));
+    QVERIFY(
+        entries[QStringLiteral("2024-05-03-07-15-00.fit|52000")].toObject().contains(QStringLiteral("sent")));
+
+    // A second launch brings the first forward and ends; a script's one-off pass refuses to run
+    // beside it rather than share the ledger.
+    QString secondOut;
+    QCOMPARE(run({}, &secondOut), 0);
+    QVERIFY(first->waitForLine(QStringLiteral("^Velotta Sync is already running here, without windows\\.$")));
+    QCOMPARE(run({QStringLiteral("--once")}), 4);
+
+    // SIGTERM ends it in good order.
+    QCOMPARE(first->stop(SIGTERM), std::optional(0));
+    keepOutput(*first);
+
+    // The session is in the keyring, and none of its secrets was ever printed.
+    const auto stored = KeychainStore().lookup();
+    QCOMPARE(stored.state, SessionStore::Lookup::State::found);
+    QCOMPARE(stored.session->email, std::optional(rider));
+    QVERIFY(!stored.session->accessToken.isEmpty());
+    QVERIFY(!m_allOutput.contains(stored.session->accessToken));
+    QVERIFY(!m_allOutput.contains(stored.session->refreshToken));
+}
+
+void HeadlessEndToEnd::restartSendsNothingAgain() {
+    auto again = app({QStringLiteral("--headless")});
+    QVERIFY(again);
+    // Signed in from the keyring and watching the stored folder: the start-up pass finds nothing due.
+    const auto pass = again->waitForLine(QStringLiteral("^Pass finished: .*$"));
+    QVERIFY2(pass, qPrintable(again->output() + again->errors()));
+    QCOMPARE(pass->captured(0), QStringLiteral("Pass finished: sent 0 skipped 0 failed 0 waiting 0"));
+    QVERIFY(!again->output().contains(QStringLiteral("Pairing")));
+    QVERIFY(again->output().contains(QStringLiteral("Zwift folder: %1\n").arg(m_rides->path())));
+    QCOMPARE(again->stop(SIGINT), std::optional(0));
+    keepOutput(*again);
+    QCOMPARE(rides().size(), 2);
+}
+
+void HeadlessEndToEnd::rewriteWithNewSizeIsSentAgain() {
+    m_rides->write(QStringLiteral("2024-05-01-18-30-00.fit"), 41000, finishedRideTime());
+    QString out;
+    QCOMPARE(run({QStringLiteral("--once")}, &out), 0);
+    QCOMPARE(out, QStringLiteral("sent 1 skipped 0 failed 0 waiting 0\n"));
+    QCOMPARE(rides().size(), 3);
+
+    QCOMPARE(run({QStringLiteral("--once")}, &out), 0);
+    QCOMPARE(out, QStringLiteral("sent 0 skipped 0 failed 0 waiting 0\n"));
+    QCOMPARE(rides().size(), 3);
+}
+
+void HeadlessEndToEnd::missingFolderEndsWithThree() {
+    const QString moved = m_rides->path() + QStringLiteral(".away");
+    QVERIFY(QDir().rename(m_rides->path(), moved));
+    QString out;
+    const int status = run({QStringLiteral("--once")}, &out);
+    QVERIFY(QDir().rename(moved, m_rides->path()));
+    QCOMPARE(status, 3);
+    QCOMPARE(out, QStringLiteral("sent 0 skipped 0 failed 0 waiting 0\n"));
+}
+
+void HeadlessEndToEnd::signOutKeepsTheLedger() {
+    const QByteArray ledger = ledgerBytes();
+    QVERIFY(!ledger.isEmpty());
+
+    QString out;
+    QCOMPARE(run({QStringLiteral("--sign-out")}, &out), 0);
+    QCOMPARE(KeychainStore().lookup().state, SessionStore::Lookup::State::empty);
+    QCOMPARE(ledgerBytes(), ledger);
+
+    // Signed out, a pass cannot run: status 2, nothing sent, the ledger as it was.
+    QCOMPARE(run({QStringLiteral("--once")}, &out), 2);
+    QCOMPARE(ledgerBytes(), ledger);
+    QCOMPARE(rides().size(), 3);
+}
+
+void HeadlessEndToEnd::signingInAgainSendsNothingAgain() {
+    QString pass;
+    auto again = signInByPairing({QStringLiteral("--headless")}, &pass);
+    QVERIFY(again);
+    QCOMPARE(pass, QStringLiteral("Pass finished: sent 0 skipped 0 failed 0 waiting 0"));
+    QVERIFY(again->output().contains(QStringLiteral("\n3 Zwift rides in Velotta\n")));
+    QCOMPARE(again->stop(SIGTERM), std::optional(0));
+    keepOutput(*again);
+    QCOMPARE(rides().size(), 3);
+}
+
+void HeadlessEndToEnd::stopDuringUploadFinishesTheRideInHand() {
+    const QStringList names = {QStringLiteral("2024-06-01-06-00-00.fit"),
+                               QStringLiteral("2024-06-02-06-00-00.fit"),
+                               QStringLiteral("2024-06-03-06-00-00.fit")};
+    // Different bytes each: the stand-in keeps one copy of identical files.
+    for (int i = 0; i < names.size(); ++i) {
+        m_rides->writeBytes(names[i], RideFolder::fitBytes(30000, char('a' + i)), finishedRideTime());
+    }
+    // The first upload is held by the stand-in until the faults are cleared.
+    int status = 0;
+    http("POST", QStringLiteral("/_dev/faults"), "hang_next=1&endpoint=fit-upload", &status);
+    QCOMPARE(status, 200);
+    const auto hangTaken = [this] {
+        const QJsonObject faults =
+            QJsonDocument::fromJson(http("GET", QStringLiteral("/_dev/faults"))).object();
+        return faults[QStringLiteral("hang_next")].toInt(-1) == 0;
+    };
+
+    auto running = app({QStringLiteral("--headless")});
+    QVERIFY(running);
+    QVERIFY(running->waitForLine(QStringLiteral("^Sending your Zwift rides: 1 of 3$")));
+    QTRY_VERIFY_WITH_TIMEOUT(hangTaken(), 20000); // the upload of the first ride is in flight
+
+    QCOMPARE(::kill(static_cast<pid_t>(running->pid()), SIGTERM), 0);
+    QVERIFY(running->waitForLine(QStringLiteral("^Stopping after the ride being sent")));
+    http("DELETE", QStringLiteral("/_dev/faults"), {}, &status);
+    QCOMPARE(status, 200);
+    QCOMPARE(running->finish(), std::optional(0));
+    keepOutput(*running);
+
+    // That ride reached Velotta and the ledger; the other two wait for the next run, not lost.
+    QCOMPARE(rides().size(), 4);
+    const QJsonObject entries =
+        QJsonDocument::fromJson(ledgerBytes()).object()[QStringLiteral("entries")].toObject();
+    int recorded = 0;
+    for (const QString& name : names) {
+        recorded += entries.contains(name + QStringLiteral("|30000")) ? 1 : 0;
+    }
+    QCOMPARE(recorded, 1);
+
+    QString out;
+    QCOMPARE(run({QStringLiteral("--once")}, &out), 0);
+    QCOMPARE(out, QStringLiteral("sent 2 skipped 0 failed 0 waiting 0\n"));
+    QCOMPARE(rides().size(), 6);
+}
+
+QTEST_GUILESS_MAIN(HeadlessEndToEnd)
+#include "tst_headless_e2e.moc"
