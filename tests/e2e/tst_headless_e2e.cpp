@@ -6,6 +6,7 @@
 #include "instant.h"
 #include "keychainstore.h"
 #include "ridefolder.h"
+#include "terminalqrcode.h"
 
 #include <QDir>
 #include <QFile>
@@ -208,6 +209,12 @@ std::unique_ptr<AppProcess> HeadlessEndToEnd::signInByPairing(const QStringList&
     // The stand-in's link leads to its page for this pairing, where a phone would approve it.
     if (!link->captured(1).startsWith(m_origin) || !link->captured(1).endsWith(code->captured(1))) {
         qWarning("unexpected pairing link %s", qPrintable(link->captured(1)));
+        return nullptr;
+    }
+    // Above the link stands its QR code, drawn for a pipe (no colours).
+    const QString drawing = velotta::TerminalQrCode::lines(link->captured(1)).join(u'\n');
+    if (drawing.isEmpty() || !first->output().contains(u'\n' + drawing + u'\n')) {
+        qWarning("no QR code of the link:\n%s", qPrintable(first->output()));
         return nullptr;
     }
     if (!approve(code->captured(1))) {
