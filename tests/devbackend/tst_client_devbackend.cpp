@@ -1,0 +1,155 @@
+// The backend client and the sync engine end to end against the local stand-in: sign-in, renewal,
+// uploads, a refused token renewed mid-pass, and a temporary server fault retried later.
+#include "awaitfuture.h"
+#include "devbackendprocess.h"
+#include "fakeclock.h"
+#include "httpclient.h"
+#include "memorystore.h"
+#include "ridefolder.h"
+#include "syncengine.h"
+#include "velottaapi.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace velotta;
+using namespace std::chrono_literals;
+using velotta::test::await;
+using velotta::test::FakeClock;
+using velotta::test::MemoryStore;
+using velotta::test::RideFolder;
+
+namespace {
+
+template <typename T> T awaitTask(QCoro::Task<T> task) {
+    std::optional<T> result;
+    QEventLoop loop;
+    auto runner = [&]() -> QCoro::Task<> {
+        result.emplace(co_await task);
+        loop.quit();
+    };
+    auto running = runner();
+    if (!result) {
+        loop.exec();
+    }
+    return std::move(*result);
+}
+
+} // namespace
+
+class TestClientAgainstStandIn : public QObject {
+    Q_OBJECT
+
+    DevBackendProcess m_backend{{"--rider", "second@velotta.test"}};
+    std::unique_ptr<HttpClient> m_dev;
+    std::optional<VelottaAPI> m_api;
+    FakeClock m_clock{Instant::now()};
+
+    QJsonArray rides() { return m_dev->get("/_dev/rides").array(); }
+
+    // Each address may ask for one code a minute, so each test signs in its own rider.
+    RiderSession signIn(const QString& email) {
+        const auto sent = awaitTask(m_api->sendCode(email));
+        if (!sent) {
+            qFatal("sending a code failed: %s", qPrintable(sent.error().message()));
+        }
+        const QJsonArray inbox = m_dev->get("/_dev/inbox?email=" + email).array();
+        const QString code = inbox.last().toObject().value("code").toString();
+        auto session = awaitTask(m_api->verify(email, code));
+        if (!session) {
+            qFatal("verifying the code failed: %s", qPrintable(session.error().message()));
+        }
+        return session.value();
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(m_backend.start(&error), qPrintable(error));
+        m_dev = std::make_unique<HttpClient>(m_backend.origin());
+        m_api = VelottaAPI(QUrl(m_backend.origin()), DevBackendProcess::anonKey).withTimeout(10s);
+    }
+
+    void cleanup() { m_dev->postJson("/_dev/faults/clear", {}); }
+
+    void signsInAndRenews() {
+        const RiderSession session = signIn(QStringLiteral("rider@velotta.test"));
+        QCOMPARE(session.email, std::optional<QString>("rider@velotta.test"));
+        QVERIFY(session.expiresAt > Instant::now() + 3500);
+
+        const auto renewed = awaitTask(m_api->refresh(session));
+        QVERIFY(renewed.ok() && renewed.value());
+        QVERIFY(renewed.value()->refreshToken != session.refreshToken); // rotated
+        QCOMPARE(renewed.value()->email, session.email);
+
+        // The rider's sessions revoked: renewal is refused, so the engine would ask to sign in again.
+        m_dev->postForm("/_dev/riders/rider@velotta.test/revoke", {});
+        const auto refused = awaitTask(m_api->refresh(*renewed.value()));
+        QVERIFY(refused.ok());
+        QVERIFY(!refused.value());
+    }
+
+    void passesUploadRenewAndRetry() {
+        const int before = int(rides().size());
+        auto store = std::make_shared<MemoryStore>(signIn(QStringLiteral("second@velotta.test")));
+        RideFolder folder;
+        QTemporaryDir data;
+        SyncEngine engine(std::make_shared<VelottaAPI>(*m_api), store, data.filePath("sent.json"),
+                          m_clock.clock());
+        const Instant old = m_clock.now() - 600;
+        folder.write("a.fit", 3000, old);
+        folder.write("b.fit", 4000, old + 1);
+
+        PassResult expected;
+        expected.sent = 2;
+        QCOMPARE(await(engine.run(folder.path())), expected);
+        QCOMPARE(int(rides().size()), before + 2);
+        QCOMPARE(rides().last().toObject().value("name").toString(), QStringLiteral("Zwift ride"));
+
+        // The access token refused once: renewed in the pass, the ride still goes, the new session is kept.
+        m_dev->postJson("/_dev/faults", {{"unauthorized_uploads", 1}});
+        const QString oldToken = store->stored()->accessToken;
+        folder.write("c.fit", 5000, old + 2);
+        expected.sent = 1;
+        QCOMPARE(await(engine.run(folder.path())), expected);
+        QVERIFY(store->stored()->accessToken != oldToken);
+        QCOMPARE(int(rides().size()), before + 3);
+
+        // A temporary fault: recorded, then sent by the first pass after the retry wait.
+        m_dev->postJson("/_dev/faults", {{"fail_next", 1}, {"fail_status", 503}, {"endpoint", "fit-upload"}});
+        folder.write("d.fit", 6000, old + 3);
+        expected.sent = 0;
+        expected.failed = 1;
+        QCOMPARE(await(engine.run(folder.path())), expected);
+        const auto status = await(engine.ledger()).status("d.fit|6000");
+        QVERIFY(std::holds_alternative<Ledger::Failed>(*status));
+        QCOMPARE(await(engine.run(folder.path())), PassResult()); // not due yet
+        m_clock.advance(Ledger::wait(1));
+        expected.sent = 1;
+        expected.failed = 0;
+        QCOMPARE(await(engine.run(folder.path())), expected);
+
+        // The same bytes again under another name are stored once by the backend.
+        folder.writeBytes("copy-of-a.fit", RideFolder::fitBytes(3000), old + 4);
+        QCOMPARE(await(engine.run(folder.path())).sent, 1);
+        QCOMPARE(int(rides().size()), before + 4);
+    }
+
+    void pairsThroughThePhone() {
+        const auto pairing = awaitTask(m_api->startPairing());
+        QVERIFY(pairing.ok());
+        QVERIFY(pairing.value().link.startsWith(m_backend.origin()));
+        QCOMPARE(awaitTask(m_api->poll(pairing.value())).value().kind(), VelottaAPI::PairPoll::Kind::waiting);
+        QUrlQuery approve;
+        approve.addQueryItem("email", "rider@velotta.test");
+        QCOMPARE(m_dev->postForm("/_dev/pairings/" + pairing.value().code + "/approve", approve).status, 200);
+        const auto polled = awaitTask(m_api->poll(pairing.value()));
+        QCOMPARE(polled.value().kind(), VelottaAPI::PairPoll::Kind::signedIn);
+        QCOMPARE(polled.value().session()->email, std::optional<QString>("rider@velotta.test"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClientAgainstStandIn)
+#include "tst_client_devbackend.moc"
