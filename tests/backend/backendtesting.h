@@ -1,28 +1,13 @@
 #pragma once
 
+#include "awaiting.h"
 #include "velottaapi.h"
 
-#include <QEventLoop>
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace velotta::test {
-
-// Runs the event loop of the calling thread until task is done and returns its result. (QCoro's
-// waitFor needs a default-constructible result, which the backend's results are not.)
-template <typename T> T awaitTask(QCoro::Task<T> task) {
-    std::optional<T> result;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<> {
-        result.emplace(co_await task);
-        loop.quit();
-    };
-    auto running = runner();
-    if (!result)
-        loop.exec();
-    return std::move(*result);
-}
 
 // Results as short texts, so that tables compare one column and failures read plainly. The tokens
 // in these tests are made up.

@@ -1,5 +1,5 @@
 // A sync pass over real HTTP: the engine on its own thread, the backend client, a scripted server.
-#include "awaitfuture.h"
+#include "awaiting.h"
 #include "memorystore.h"
 #include "ridefolder.h"
 #include "scriptedserver.h"

@@ -1,4 +1,4 @@
-#include "awaitfuture.h"
+#include "awaiting.h"
 #include "fakebackend.h"
 #include "fakeclock.h"
 #include "memorystore.h"

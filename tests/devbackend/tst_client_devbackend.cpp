@@ -1,6 +1,6 @@
 // The backend client and the sync engine end to end against the local stand-in: sign-in, renewal,
 // uploads, a refused token renewed mid-pass, and a temporary server fault retried later.
-#include "awaitfuture.h"
+#include "awaiting.h"
 #include "devbackendprocess.h"
 #include "fakeclock.h"
 #include "httpclient.h"
@@ -17,27 +17,10 @@
 using namespace velotta;
 using namespace std::chrono_literals;
 using velotta::test::await;
+using velotta::test::awaitTask;
 using velotta::test::FakeClock;
 using velotta::test::MemoryStore;
 using velotta::test::RideFolder;
-
-namespace {
-
-template <typename T> T awaitTask(QCoro::Task<T> task) {
-    std::optional<T> result;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<> {
-        result.emplace(co_await task);
-        loop.quit();
-    };
-    auto running = runner();
-    if (!result) {
-        loop.exec();
-    }
-    return std::move(*result);
-}
-
-} // namespace
 
 class TestClientAgainstStandIn : public QObject {
     Q_OBJECT
