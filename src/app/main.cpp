@@ -157,6 +157,8 @@ int main(int argc, char** argv) {
         preferences->sync();
     }
 
+    // From here a Ctrl-C waits for the event loop, so it cannot cut a start-up pass short.
+    StopSignals stopSignals;
     auto store = std::make_shared<KeychainStore>();
     WakeMonitor wakeMonitor;
     AppModel::Services services(VelottaAPI::live());
@@ -170,7 +172,6 @@ int main(int argc, char** argv) {
     services.autoStart = mode == Mode::windowless;
     AppModel model(std::move(services));
 
-    StopSignals stopSignals;
     // Queued: a job that ends before the event loop runs must still end it.
     if (mode == Mode::windowless) {
         HeadlessFrontEnd frontEnd(model, out, out.takesColours());
