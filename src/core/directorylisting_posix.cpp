@@ -15,6 +15,7 @@ std::optional<QList<Entry>> entries(const QString& folder, const std::function<b
     }
     const int fd = ::dirfd(dir);
     QList<Entry> result;
+    result.reserve(256);
     while (const dirent* item = ::readdir(dir)) {
         if (item->d_name[0] == '.') {
             continue; // hidden, and "." / ".."

@@ -13,7 +13,7 @@ struct FitFile {
     Instant modified = Instant::distantPast();
 
     // The ride's identity in the ledger: the name and the size, so a rewritten file is a new ride.
-    QString key() const { return name + QLatin1Char('|') + QString::number(size); }
+    QString key() const;
 
     friend bool operator==(const FitFile&, const FitFile&) = default;
 };

@@ -81,6 +81,7 @@ std::optional<QList<FitFile>> list(const QString& folder) {
 
 QList<FitFile> toSend(const QList<FitFile>& files, Instant now, const Ledger& ledger) {
     QList<FitFile> due;
+    due.reserve(files.size());
     for (const auto& file : files) {
         if (isFinishedRide(file, now) && ledger.shouldTry(file.key(), now)) {
             due.append(file);
