@@ -64,6 +64,7 @@ AppModel::AppModel(Services services, QObject* parent)
     refreshSentTotal();
 
     m_settle.setSingleShot(true);
+    m_settle.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5% early
     m_settle.setInterval(m_services.timing.settle);
     connect(&m_settle, &QTimer::timeout, this, &AppModel::syncNow);
     m_timer.setInterval(m_services.timing.periodic);
@@ -79,7 +80,8 @@ AppModel::AppModel(Services services, QObject* parent)
     if (m_services.autoStart) {
         startWatching();
         m_timer.start();
-        syncNow();
+        // Queued, so whoever built the model has connected to it before the first pass reports.
+        QMetaObject::invokeMethod(this, &AppModel::syncNow, Qt::QueuedConnection);
     }
 }
 

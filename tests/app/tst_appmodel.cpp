@@ -236,8 +236,14 @@ private slots:
 
         model.syncNow();
         emit rig.wake.woke();
+        QStringList lines;
+        connect(&model, &AppModel::statusLineChanged, this, [&] { lines << model.statusLine(); });
         gate.finish();
         QVERIFY(finished.wait());
+        // Every ride in flight is shown, and the pass ends on the new total.
+        QCOMPARE(lines.mid(0, 2),
+                 QStringList({"Sending your Zwift rides: 2 of 3", "Sending your Zwift rides: 3 of 3"}));
+        QCOMPARE(lines.last(), QStringLiteral("3 Zwift rides in Velotta"));
         QVERIFY(!model.isRunning());
         QVERIFY(!model.isSending());
         QCOMPARE(model.sentTotal(), 3);
@@ -449,7 +455,7 @@ private slots:
         QVERIFY(model.openAtLogin());
         QVERIFY(QFile::exists(rig.loginItem->filePath()));
         QVERIFY(rig.preferences->hasOpenAtLoginSet());
-        QVERIFY(finished.wait()); // a completed sign-in starts a pass
+        QTRY_COMPARE(finished.size(), 1); // a completed sign-in starts a pass
         QCOMPARE(model.sentTotal(), 1);
 
         model.setOpenAtLogin(false);
@@ -464,7 +470,7 @@ private slots:
         rig.server.enqueue(Response::json(200, tokenReply("acc2", QStringLiteral("rider@example.com"))));
         run(model.verifyJob());
         QVERIFY(!model.openAtLogin()); // the rider's choice stands
-        QVERIFY(finished.wait());
+        QTRY_COMPARE(finished.size(), 2);
         QCOMPARE(finished.takeLast().at(0).value<PassResult>(), PassResult()); // nothing sent twice
         QCOMPARE(model.sentTotal(), 1);
     }
