@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -66,6 +67,17 @@ void listAndSelect() {
         const auto listed = ReadyFiles::list(dir.path());
         selected = ReadyFiles::toSend(*listed, now + 3600, ledger).size();
     });
+    // The floor: the same folder read and stat'ed with nothing else done, to tell our cost from the disk's.
+    const QByteArray path = QFile::encodeName(dir.path());
+    const double floor = medianMs(15, [&] {
+        DIR* d = ::opendir(path.constData());
+        struct stat info {};
+        while (const dirent* entry = ::readdir(d)) {
+            ::fstatat(::dirfd(d), entry->d_name, &info, AT_SYMLINK_NOFOLLOW);
+        }
+        ::closedir(d);
+    });
+    report("list_floor_10k_ms", floor, "ms");
     if (selected != 0) {
         std::fprintf(stderr, "expected nothing due, got %lld\n", static_cast<long long>(selected));
     }
