@@ -8,8 +8,11 @@
 #include <QSaveFile>
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <unistd.h>
 
 namespace velotta {
 
@@ -267,6 +270,12 @@ std::optional<QString> Ledger::save(const QString& path) const {
             return reason;
         }
         written += n;
+    }
+    // On disk before the rename, so a power cut leaves the old ledger or the new one, never an empty file.
+    if (::fsync(file.handle()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        file.cancelWriting();
+        return reason;
     }
     if (!file.commit()) {
         return file.errorString();
