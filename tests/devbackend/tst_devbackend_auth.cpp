@@ -55,6 +55,8 @@ private slots:
     void consoleShowsNoTokens();
 
 private:
+    HttpReply askForCode(const QString& email);
+    HttpReply verifyCode(const QString& email, const QString& code);
     QString latestCode(const QString& email);
     QJsonObject signInWithCode(const QString& email);
     QJsonObject signInWithPassword();
@@ -85,6 +87,17 @@ void AuthTest::init() {
     QCOMPARE(m_http->del(QStringLiteral("/_dev/faults")).status, 200);
 }
 
+HttpReply AuthTest::askForCode(const QString& email) {
+    return m_http->api(QStringLiteral("auth/v1/otp"),
+                       {{QStringLiteral("email"), email}, {QStringLiteral("create_user"), false}});
+}
+
+HttpReply AuthTest::verifyCode(const QString& email, const QString& code) {
+    return m_http->api(QStringLiteral("auth/v1/verify"), {{QStringLiteral("type"), QStringLiteral("email")},
+                                                          {QStringLiteral("email"), email},
+                                                          {QStringLiteral("token"), code}});
+}
+
 QString AuthTest::latestCode(const QString& email) {
     const HttpReply inbox = m_http->get(QStringLiteral("/_dev/inbox?email=") + email);
     const QJsonArray mails = inbox.array();
@@ -92,16 +105,11 @@ QString AuthTest::latestCode(const QString& email) {
 }
 
 QJsonObject AuthTest::signInWithCode(const QString& email) {
-    const HttpReply sent =
-        m_http->api(QStringLiteral("auth/v1/otp"),
-                    {{QStringLiteral("email"), email}, {QStringLiteral("create_user"), false}});
+    const HttpReply sent = askForCode(email);
     if (sent.status != 200) {
         return {};
     }
-    const HttpReply verified =
-        m_http->api(QStringLiteral("auth/v1/verify"), {{QStringLiteral("type"), QStringLiteral("email")},
-                                                       {QStringLiteral("email"), email},
-                                                       {QStringLiteral("token"), latestCode(email)}});
+    const HttpReply verified = verifyCode(email, latestCode(email));
     const QJsonObject session = verified.json();
     m_issuedTokens << session.value(QStringLiteral("access_token")).toString()
                    << session.value(QStringLiteral("refresh_token")).toString();
@@ -306,11 +314,7 @@ void AuthTest::otpEmailQuota() {
 
 void AuthTest::verifyGivesSessionOnce() {
     const QString email = QStringLiteral("e@velotta.test");
-    QCOMPARE(m_http
-                 ->api(QStringLiteral("auth/v1/otp"),
-                       {{QStringLiteral("email"), email}, {QStringLiteral("create_user"), false}})
-                 .status,
-             200);
+    QCOMPARE(askForCode(email).status, 200);
     const QString code = latestCode(email);
     const QJsonObject body{{QStringLiteral("type"), QStringLiteral("email")},
                            {QStringLiteral("email"), email},
@@ -378,45 +382,26 @@ void AuthTest::verifyRefuses() {
                        ? QString::number((latestCode(QStringLiteral("f@velotta.test")).toInt() + 1) % 1000000)
                              .rightJustified(6, QLatin1Char('0'))
                        : token;
-    expectAuthError(
-        m_http->api(QStringLiteral("auth/v1/verify"), {{QStringLiteral("type"), QStringLiteral("email")},
-                                                       {QStringLiteral("email"), email},
-                                                       {QStringLiteral("token"), sent}}),
-        status, errorCode, msg);
+    expectAuthError(verifyCode(email, sent), status, errorCode, msg);
 }
 
 void AuthTest::codeExpiresAfterAnHour() {
     const QString email = QStringLiteral("a@velotta.test");
     advanceClock(61);
-    QCOMPARE(m_http
-                 ->api(QStringLiteral("auth/v1/otp"),
-                       {{QStringLiteral("email"), email}, {QStringLiteral("create_user"), false}})
-                 .status,
-             200);
+    QCOMPARE(askForCode(email).status, 200);
     const QString code = latestCode(email);
     advanceClock(3601);
-    expectAuthError(
-        m_http->api(QStringLiteral("auth/v1/verify"), {{QStringLiteral("type"), QStringLiteral("email")},
-                                                       {QStringLiteral("email"), email},
-                                                       {QStringLiteral("token"), code}}),
-        403, QStringLiteral("otp_expired"), QStringLiteral("Token has expired or is invalid"));
+    expectAuthError(verifyCode(email, code), 403, QStringLiteral("otp_expired"),
+                    QStringLiteral("Token has expired or is invalid"));
 }
 
 void AuthTest::newCodeReplacesOldOne() {
     const QString email = QStringLiteral("b@velotta.test");
     advanceClock(61);
-    QCOMPARE(m_http
-                 ->api(QStringLiteral("auth/v1/otp"),
-                       {{QStringLiteral("email"), email}, {QStringLiteral("create_user"), false}})
-                 .status,
-             200);
+    QCOMPARE(askForCode(email).status, 200);
     const QString first = latestCode(email);
     advanceClock(61);
-    QCOMPARE(m_http
-                 ->api(QStringLiteral("auth/v1/otp"),
-                       {{QStringLiteral("email"), email}, {QStringLiteral("create_user"), false}})
-                 .status,
-             200);
+    QCOMPARE(askForCode(email).status, 200);
     const QString second = latestCode(email);
     if (first != second) {
         QCOMPARE(
@@ -427,10 +412,7 @@ void AuthTest::newCodeReplacesOldOne() {
                 .status,
             403);
     }
-    const HttpReply reply =
-        m_http->api(QStringLiteral("auth/v1/verify"), {{QStringLiteral("type"), QStringLiteral("email")},
-                                                       {QStringLiteral("email"), email},
-                                                       {QStringLiteral("token"), second}});
+    const HttpReply reply = verifyCode(email, second);
     QCOMPARE(reply.status, 200);
     m_issuedTokens << reply.json().value(QStringLiteral("access_token")).toString();
 }
