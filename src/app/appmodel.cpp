@@ -302,7 +302,6 @@ QCoro::Task<> AppModel::shutdown() {
     m_settle.stop();
     m_storeRetry.stop();
     stopPairing();
-    QPointer<AppModel> self(this);
     co_await m_engine->stop();
 }
 
