@@ -1,7 +1,10 @@
 #include "devbackendprocess.h"
 
 #include <QProcessEnvironment>
+
 #include <QRegularExpression>
+#include <csignal>
+#include <sys/prctl.h>
 
 #include <signal.h>
 
@@ -32,6 +35,8 @@ bool DevBackendProcess::start(QString* error) {
     if (!arguments.contains(QStringLiteral("--port"))) {
         arguments << QStringLiteral("--port") << QStringLiteral("0");
     }
+    // A test that crashes must not leave the program running: it ends with its parent.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process->start(program(), arguments);
     if (!m_process->waitForStarted(10000)) {
         *error = QStringLiteral("cannot start %1: %2").arg(program(), m_process->errorString());

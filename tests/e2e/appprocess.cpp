@@ -1,5 +1,7 @@
 #include "appprocess.h"
 
+#include <sys/prctl.h>
+
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <signal.h>
@@ -21,6 +23,8 @@ AppProcess::~AppProcess() {
 }
 
 bool AppProcess::start() {
+    // A test that crashes must not leave the program running: it ends with its parent.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process->start(m_program, m_arguments);
     return m_process->waitForStarted(10000);
 }
