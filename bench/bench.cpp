@@ -63,25 +63,34 @@ void listAndSelect() {
     }
     const Ledger ledger = allSent();
     qsizetype selected = -1;
-    const double ms = medianMs(15, [&] {
+    const auto listAndSelect = [&] {
         const auto listed = ReadyFiles::list(dir.path());
         selected = ReadyFiles::toSend(*listed, now + 3600, ledger).size();
-    });
-    // The floor: the same folder read and stat'ed with nothing else done, to tell our cost from the disk's.
+    };
+    // The floor: the same folder read and stat'ed with nothing else done, to tell our cost from the
+    // disk's. The two alternate, so both see the same state of the machine.
     const QByteArray path = QFile::encodeName(dir.path());
-    const double floor = medianMs(15, [&] {
+    const auto readAndStat = [&] {
         DIR* d = ::opendir(path.constData());
         struct stat info {};
         while (const dirent* entry = ::readdir(d)) {
             ::fstatat(::dirfd(d), entry->d_name, &info, AT_SYMLINK_NOFOLLOW);
         }
         ::closedir(d);
-    });
-    report("list_floor_10k_ms", floor, "ms");
+    };
+    std::vector<double> floors;
+    std::vector<double> lists;
+    for (int run = 0; run < 21; ++run) {
+        floors.push_back(medianMs(1, readAndStat));
+        lists.push_back(medianMs(1, listAndSelect));
+    }
+    std::sort(floors.begin(), floors.end());
+    std::sort(lists.begin(), lists.end());
     if (selected != 0) {
         std::fprintf(stderr, "expected nothing due, got %lld\n", static_cast<long long>(selected));
     }
-    report("list_select_10k_ms", ms, "ms");
+    report("list_floor_10k_ms", floors[floors.size() / 2], "ms");
+    report("list_select_10k_ms", lists[lists.size() / 2], "ms");
 }
 
 void ledgerLoadSave() {
