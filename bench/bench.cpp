@@ -1,6 +1,6 @@
 // Prints one line per figure: "name value unit". Each figure is the median of several runs.
-#include "ledger.h"
-#include "readyfiles.h"
+#include "core/ledger.h"
+#include "core/readyfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

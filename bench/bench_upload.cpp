@@ -1,5 +1,5 @@
 // The upload request body of a 15 MiB ride: time to build it, and the memory it costs beyond the file.
-#include "velottaapi.h"
+#include "backend/velottaapi.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
-#include "appmodel.h"
+#include "app/appmodel.h"
 
-#include "folderwatch.h"
-#include "loginitem.h"
-#include "preferences.h"
-#include "statustext.h"
-#include "wakemonitor.h"
+#include "app/statustext.h"
+#include "platform/folderwatch.h"
+#include "platform/loginitem.h"
+#include "platform/preferences.h"
+#include "platform/wakemonitor.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "cancelflag.h"
-#include "instant.h"
-#include "passresult.h"
-#include "sessionstore.h"
-#include "syncengine.h"
-#include "velottaapi.h"
+#include "app/cancelflag.h"
+#include "backend/velottaapi.h"
+#include "core/instant.h"
+#include "core/passresult.h"
+#include "core/sessionstore.h"
+#include "core/syncengine.h"
 
 #include <QObject>
 #include <QPointer>

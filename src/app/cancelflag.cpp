@@ -1,4 +1,4 @@
-#include "cancelflag.h"
+#include "app/cancelflag.h"
 
 #include <QTimer>
 #include <qcoro/qcorosignal.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "instant.h"
-#include "passresult.h"
+#include "core/instant.h"
+#include "core/passresult.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "instant.h"
-#include "ridersession.h"
-#include "signinerror.h"
-#include "syncbackend.h"
-#include "uploadoutcome.h"
+#include "core/instant.h"
+#include "core/ridersession.h"
+#include "core/signinerror.h"
+#include "core/syncbackend.h"
+#include "core/uploadoutcome.h"
 
 #include <QByteArray>
 #include <QJsonObject>

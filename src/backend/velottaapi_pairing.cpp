@@ -1,4 +1,4 @@
-#include "velottaapi.h"
+#include "backend/velottaapi.h"
 
 #include <QDate>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "velottaapi.h"
+#include "backend/velottaapi.h"
 
 namespace velotta {
 

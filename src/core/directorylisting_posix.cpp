@@ -1,4 +1,4 @@
-#include "directorylisting.h"
+#include "core/directorylisting.h"
 
 #include <QFile>
 

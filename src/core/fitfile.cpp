@@ -1,4 +1,4 @@
-#include "fitfile.h"
+#include "core/fitfile.h"
 
 #include <array>
 #include <charconv>

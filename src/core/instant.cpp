@@ -1,4 +1,4 @@
-#include "instant.h"
+#include "core/instant.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "readyfiles.h"
+#include "core/readyfiles.h"
 
-#include "directorylisting.h"
-#include "ledger.h"
+#include "core/directorylisting.h"
+#include "core/ledger.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fitfile.h"
-#include "instant.h"
+#include "core/fitfile.h"
+#include "core/instant.h"
 
 #include <QList>
 #include <QString>

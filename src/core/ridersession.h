@@ -1,6 +1,6 @@
 #pragma once
 
-#include "instant.h"
+#include "core/instant.h"
 
 #include <QString>
 #include <optional>

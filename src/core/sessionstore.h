@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ridersession.h"
+#include "core/ridersession.h"
 
 #include <optional>
 

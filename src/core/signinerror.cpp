@@ -1,4 +1,4 @@
-#include "signinerror.h"
+#include "core/signinerror.h"
 
 namespace velotta {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ridersession.h"
-#include "signinerror.h"
-#include "uploadoutcome.h"
+#include "core/ridersession.h"
+#include "core/signinerror.h"
+#include "core/uploadoutcome.h"
 
 #include <QByteArray>
 #include <QString>

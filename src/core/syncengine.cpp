@@ -1,6 +1,6 @@
-#include "syncengine.h"
+#include "core/syncengine.h"
 
-#include "readyfiles.h"
+#include "core/readyfiles.h"
 
 #include <QFile>
 #include <QPromise>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "instant.h"
-#include "ledger.h"
-#include "passresult.h"
-#include "sessionstore.h"
-#include "syncbackend.h"
+#include "core/instant.h"
+#include "core/ledger.h"
+#include "core/passresult.h"
+#include "core/sessionstore.h"
+#include "core/syncbackend.h"
 
 #include <QFuture>
 #include <QObject>

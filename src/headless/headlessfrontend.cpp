@@ -1,8 +1,8 @@
-#include "headlessfrontend.h"
+#include "headless/headlessfrontend.h"
 
-#include "appmodel.h"
-#include "terminal.h"
-#include "terminalqrcode.h"
+#include "app/appmodel.h"
+#include "headless/terminal.h"
+#include "headless/terminalqrcode.h"
 
 #include <QLocale>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "oneshot.h"
+#include "headless/oneshot.h"
 
-#include "appmodel.h"
-#include "sessionstore.h"
-#include "terminal.h"
+#include "app/appmodel.h"
+#include "core/sessionstore.h"
+#include "headless/terminal.h"
 
 #include <QPointer>
 #include <optional>

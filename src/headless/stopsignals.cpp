@@ -1,4 +1,4 @@
-#include "stopsignals.h"
+#include "headless/stopsignals.h"
 
 #include <QSocketNotifier>
 #include <cerrno>

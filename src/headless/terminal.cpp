@@ -1,4 +1,4 @@
-#include "terminal.h"
+#include "headless/terminal.h"
 
 #include <unistd.h>
 

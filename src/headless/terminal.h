@@ -1,6 +1,6 @@
 #pragma once
 
-#include "passresult.h"
+#include "core/passresult.h"
 
 #include <QString>
 #include <QStringList>

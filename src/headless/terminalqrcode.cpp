@@ -1,4 +1,4 @@
-#include "terminalqrcode.h"
+#include "headless/terminalqrcode.h"
 
 #include <stdexcept>
 #include <vector>

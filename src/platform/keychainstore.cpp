@@ -1,4 +1,4 @@
-#include "keychainstore.h"
+#include "platform/keychainstore.h"
 
 #include <velotta/config.h>
 

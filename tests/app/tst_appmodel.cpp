@@ -1,12 +1,12 @@
-#include "appmodel.h"
-#include "fakebackend.h"
-#include "fakeclock.h"
-#include "loginitem.h"
-#include "memorystore.h"
-#include "preferences.h"
-#include "ridefolder.h"
-#include "scriptedserver.h"
-#include "wakemonitor.h"
+#include "app/appmodel.h"
+#include "platform/loginitem.h"
+#include "platform/preferences.h"
+#include "platform/wakemonitor.h"
+#include "support/fakebackend.h"
+#include "support/fakeclock.h"
+#include "support/memorystore.h"
+#include "support/ridefolder.h"
+#include "support/scriptedserver.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "statustext.h"
+#include "app/statustext.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "awaiting.h"
-#include "velottaapi.h"
+#include "backend/velottaapi.h"
+#include "support/awaiting.h"
 
 #include <QString>
 #include <optional>

@@ -1,7 +1,7 @@
 // The backend client's reply rules, upload body and configuration, without a network.
 
+#include "backend/velottaapi.h"
 #include "backendtesting.h"
-#include "velottaapi.h"
 
 #include <velotta/config.h>
 

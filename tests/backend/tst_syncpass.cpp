@@ -1,10 +1,10 @@
 // A sync pass over real HTTP: the engine on its own thread, the backend client, a scripted server.
-#include "awaiting.h"
-#include "memorystore.h"
-#include "ridefolder.h"
-#include "scriptedserver.h"
-#include "syncengine.h"
-#include "velottaapi.h"
+#include "backend/velottaapi.h"
+#include "core/syncengine.h"
+#include "support/awaiting.h"
+#include "support/memorystore.h"
+#include "support/ridefolder.h"
+#include "support/scriptedserver.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

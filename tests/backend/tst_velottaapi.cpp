@@ -1,9 +1,9 @@
 // The backend client against a real local HTTP server: what goes on the wire, how replies map, and
 // what happens when no usable reply comes back.
 
+#include "backend/velottaapi.h"
 #include "backendtesting.h"
-#include "scriptedserver.h"
-#include "velottaapi.h"
+#include "support/scriptedserver.h"
 
 #include <QJsonDocument>
 #include <QSslConfiguration>

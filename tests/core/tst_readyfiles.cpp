@@ -1,6 +1,6 @@
-#include "ledger.h"
-#include "readyfiles.h"
-#include "ridefolder.h"
+#include "core/ledger.h"
+#include "core/readyfiles.h"
+#include "support/ridefolder.h"
 
 #include <QDir>
 #include <QFile>

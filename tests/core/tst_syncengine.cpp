@@ -1,9 +1,9 @@
-#include "awaiting.h"
-#include "fakebackend.h"
-#include "fakeclock.h"
-#include "memorystore.h"
-#include "ridefolder.h"
-#include "syncengine.h"
+#include "core/syncengine.h"
+#include "support/awaiting.h"
+#include "support/fakebackend.h"
+#include "support/fakeclock.h"
+#include "support/memorystore.h"
+#include "support/ridefolder.h"
 
 #include <QFile>
 #include <QMutex>

@@ -1,13 +1,13 @@
 // The backend client and the sync engine end to end against the local stand-in: sign-in, renewal,
 // uploads, a refused token renewed mid-pass, and a temporary server fault retried later.
-#include "awaiting.h"
+#include "backend/velottaapi.h"
+#include "core/syncengine.h"
 #include "devbackendprocess.h"
-#include "fakeclock.h"
 #include "httpclient.h"
-#include "memorystore.h"
-#include "ridefolder.h"
-#include "syncengine.h"
-#include "velottaapi.h"
+#include "support/awaiting.h"
+#include "support/fakeclock.h"
+#include "support/memorystore.h"
+#include "support/ridefolder.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>

@@ -3,10 +3,10 @@
 // and ride files whose times are set like Zwift's.
 
 #include "appprocess.h"
-#include "instant.h"
-#include "keychainstore.h"
-#include "ridefolder.h"
-#include "terminalqrcode.h"
+#include "core/instant.h"
+#include "headless/terminalqrcode.h"
+#include "platform/keychainstore.h"
+#include "support/ridefolder.h"
 
 #include <QDir>
 #include <QFile>

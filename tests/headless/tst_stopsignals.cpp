@@ -1,4 +1,4 @@
-#include "stopsignals.h"
+#include "headless/stopsignals.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
 // The stored form of the session, and a store that cannot be reached: no session bus, or a Secret
 // Service that never answers. The real keyring is tst_keychainstore_keyring.
-#include "keychainstore.h"
+#include "platform/keychainstore.h"
 #include "privatebus.h"
 
 #include <velotta/config.h>

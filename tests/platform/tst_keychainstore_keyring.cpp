@@ -1,7 +1,7 @@
 // The session store against a real Secret Service (gnome-keyring), checked from outside with
 // secret-tool. Runs only inside scripts/with-test-session, which gives it a throwaway HOME, session
 // bus and keyring; anywhere else it skips rather than touch the user's own keyring.
-#include "keychainstore.h"
+#include "platform/keychainstore.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
 // The single-copy guard between real processes: this test binary doubles as the other copy
 // (--hold <folder>: take the guard and block; --second <folder>: start-up of a later copy).
-#include "onecopy.h"
+#include "platform/onecopy.h"
 
 #include <velotta/config.h>
 

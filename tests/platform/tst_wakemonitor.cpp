@@ -1,6 +1,6 @@
 // The wake trigger against a stand-in for logind on a private bus, and without any system bus.
+#include "platform/wakemonitor.h"
 #include "privatebus.h"
-#include "wakemonitor.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "syncbackend.h"
+#include "core/syncbackend.h"
 
 #include <QFuture>
 #include <QList>

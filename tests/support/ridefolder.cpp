@@ -1,4 +1,4 @@
-#include "ridefolder.h"
+#include "support/ridefolder.h"
 
 #include <QFile>
 #include <QtEndian>

@@ -1,4 +1,4 @@
-#include "loginitem.h"
+#include "platform/loginitem.h"
 
 #include <velotta/config.h>
 

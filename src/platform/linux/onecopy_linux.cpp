@@ -1,4 +1,4 @@
-#include "onecopy.h"
+#include "platform/onecopy.h"
 
 #include <velotta/config.h>
 

@@ -1,4 +1,4 @@
-#include "wakemonitor.h"
+#include "platform/wakemonitor.h"
 
 #include <QAtomicInteger>
 #include <QDBusConnection>

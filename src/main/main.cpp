@@ -2,18 +2,18 @@
 // AppModel, then hands them to a front end. Until the tray and setup window exist, every run is
 // windowless.
 
-#include "appmodel.h"
-#include "headlessfrontend.h"
-#include "keychainstore.h"
-#include "loginitem.h"
-#include "onecopy.h"
-#include "oneshot.h"
-#include "paths.h"
-#include "preferences.h"
-#include "stopsignals.h"
-#include "terminal.h"
-#include "velottaapi.h"
-#include "wakemonitor.h"
+#include "app/appmodel.h"
+#include "backend/velottaapi.h"
+#include "headless/headlessfrontend.h"
+#include "headless/oneshot.h"
+#include "headless/stopsignals.h"
+#include "headless/terminal.h"
+#include "platform/keychainstore.h"
+#include "platform/loginitem.h"
+#include "platform/onecopy.h"
+#include "platform/paths.h"
+#include "platform/preferences.h"
+#include "platform/wakemonitor.h"
 
 #include <velotta/config.h>
 
