@@ -26,6 +26,10 @@ public:
 
     // Never fails: no reply at all is retryLater("No connection").
     virtual QCoro::Task<UploadOutcome> upload(QByteArray fit, QString accessToken, QString name) const = 0;
+
+    // Aborts the requests the calling thread has in flight, so that a stop does not wait on a slow
+    // server; each aborted call then finishes as if the connection had been lost.
+    virtual void cancelInFlight() const {}
 };
 
 } // namespace velotta

@@ -157,6 +157,7 @@ QCoro::Task<PassResult> SyncEngine::Context::run(QString folder, Progress progre
             ++result.skipped;
             break;
         case UploadOutcome::Kind::retryLater:
+        case UploadOutcome::Kind::unreachable:
             m_ledger.markFailed(file.key(), outcome.reason(), m_now());
             ++result.failed;
             break;

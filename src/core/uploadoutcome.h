@@ -9,7 +9,7 @@ namespace velotta {
 // How the backend answered one ride upload; every reply and every transport failure is one of these.
 class UploadOutcome {
 public:
-    enum class Kind { saved, rejected, retryLater, unauthorized };
+    enum class Kind { saved, rejected, retryLater, unauthorized, unreachable };
 
     static UploadOutcome saved(std::optional<QString> rideId) {
         UploadOutcome o(Kind::saved);
@@ -21,10 +21,15 @@ public:
         return UploadOutcome(Kind::retryLater, std::move(reason));
     }
     static UploadOutcome unauthorized() { return UploadOutcome(Kind::unauthorized); }
+    // The server could not be reached or is overloaded (no connection, time-out, 429, 502, 503, 504):
+    // nothing was learnt about the ride itself, so it is not charged an attempt.
+    static UploadOutcome unreachable(QString reason) {
+        return UploadOutcome(Kind::unreachable, std::move(reason));
+    }
 
     Kind kind() const { return m_kind; }
     const std::optional<QString>& rideId() const { return m_rideId; } // saved only
-    const QString& reason() const { return m_reason; }                // rejected and retryLater only
+    const QString& reason() const { return m_reason; }                // rejected, retryLater and unreachable
 
     friend bool operator==(const UploadOutcome&, const UploadOutcome&) = default;
 

@@ -70,6 +70,8 @@ inline QString describe(const UploadOutcome& o) {
         return QStringLiteral("retryLater: ") + o.reason();
     case UploadOutcome::Kind::unauthorized:
         return QStringLiteral("unauthorized");
+    case UploadOutcome::Kind::unreachable:
+        return QStringLiteral("unreachable: ") + o.reason();
     }
     return {};
 }
