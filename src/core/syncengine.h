@@ -3,6 +3,7 @@
 #include "core/instant.h"
 #include "core/ledger.h"
 #include "core/passresult.h"
+#include "core/rideevent.h"
 #include "core/sessionstore.h"
 #include "core/syncbackend.h"
 
@@ -42,6 +43,10 @@ public:
     QFuture<void> stop();
 
     class Context;
+
+signals:
+    // Emitted from the engine's thread once per ride a pass handled (connect queued).
+    void rideFinished(velotta::RideEvent event);
 
 private:
     QThread m_thread;
