@@ -1,22 +1,41 @@
 #include "core/ledger.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velotta {
 
 namespace {
+
+QString errnoText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The folder's entry for a renamed file reaches the disk only when the folder itself is synced.
+// Some file systems cannot sync a folder (EINVAL); they give no stronger promise to ask for.
+int syncFolder(const QByteArray& folder) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return error;
+}
 
 const QLatin1String sentName("sent");
 const QLatin1String skippedName("skipped");
@@ -207,12 +226,86 @@ std::optional<Ledger> Ledger::decode(const QByteArray& json) {
     return ledger;
 }
 
-Ledger Ledger::load(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
+Ledger::Loaded Ledger::read(const QString& path) {
+    Loaded result;
+    const auto fail = [&result](int error) {
+        result.state = Loaded::State::unreadableFile;
+        result.reason = errnoText(error);
+        return result;
+    };
+    // Non-blocking, so a FIFO put in its place cannot hang the engine.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return errno == ENOENT ? result : fail(errno);
     }
-    return decode(file.readAll()).value_or(Ledger());
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno ? errno : EINVAL;
+        ::close(fd);
+        return fail(error);
+    }
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info.st_size));
+    std::array<char, 65536> chunk{};
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return fail(error);
+        }
+        if (n == 0) {
+            break;
+        }
+        bytes.append(chunk.data(), n);
+    }
+    ::close(fd);
+    if (auto ledger = decode(bytes)) {
+        result.state = Loaded::State::loaded;
+        result.ledger = std::move(*ledger);
+    } else {
+        result.state = Loaded::State::unreadableContent;
+    }
+    return result;
+}
+
+Ledger Ledger::load(const QString& path) {
+    return read(path).ledger;
+}
+
+std::optional<QString> Ledger::setAside(const QString& path, Instant at, QString* error) {
+    const QString stamp = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(at.unixSeconds())) * 1000, Qt::UTC)
+                              .toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QByteArray from = QFile::encodeName(path);
+    const QString base = path + QStringLiteral(".unreadable-") + stamp;
+    int failure = EEXIST;
+    for (int n = 1; n <= 100 && failure == EEXIST; ++n) {
+        const QString candidate = n == 1 ? base : base + QStringLiteral("-%1").arg(n);
+        const QByteArray to = QFile::encodeName(candidate);
+        // Never over an earlier copy: renameat2 refuses an existing target; where the file system
+        // cannot do that, a hard link does the same.
+        int done = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (done != 0 && errno == EINVAL) {
+            done = ::link(from.constData(), to.constData());
+            if (done == 0 && ::unlink(from.constData()) != 0) {
+                failure = errno;
+                ::unlink(to.constData());
+                break;
+            }
+        }
+        if (done == 0) {
+            syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
+            return candidate;
+        }
+        failure = errno;
+    }
+    if (error) {
+        *error = errnoText(failure);
+    }
+    return std::nullopt;
 }
 
 QByteArray Ledger::encode() const {
@@ -255,30 +348,45 @@ std::optional<QString> Ledger::save(const QString& path) const {
         return QStringLiteral("Couldn't create the folder %1").arg(target.absolutePath());
     }
     const QByteArray bytes = encode();
-    // Unbuffered, so a full disk shows up as a short write here instead of being lost in a flush
-    // that commit() would not report.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return file.errorString();
+    const QByteArray finalName = QFile::encodeName(target.absoluteFilePath());
+    QByteArray temporary = finalName + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return errnoText(errno);
     }
-    qint64 written = 0;
+    // Any failure drops the temporary file and leaves the old ledger as it was.
+    const auto abandon = [&](int error) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return errnoText(error);
+    };
+    qsizetype written = 0;
     while (written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
         if (n <= 0) {
-            const QString reason = file.errorString();
-            file.cancelWriting(); // the temporary file is dropped; the old ledger stays
-            return reason;
+            return abandon(n < 0 ? errno : ENOSPC);
         }
         written += n;
     }
     // On disk before the rename, so a power cut leaves the old ledger or the new one, never an empty file.
-    if (::fsync(file.handle()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        file.cancelWriting();
-        return reason;
+    if (::fsync(fd) != 0) {
+        return abandon(errno);
     }
-    if (!file.commit()) {
-        return file.errorString();
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return errnoText(error);
+    }
+    if (::rename(temporary.constData(), finalName.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return errnoText(error);
+    }
+    if (const int error = syncFolder(QFile::encodeName(target.absolutePath()))) {
+        return errnoText(error);
     }
     return std::nullopt;
 }

@@ -48,17 +48,37 @@ public:
 
     qint64 sentCount() const;
 
-    // Reading is all or nothing: a missing, unreadable or invalid file gives an empty ledger.
+    // What reading the ledger file found. Reading is all or nothing.
+    struct Loaded;
+    static Loaded read(const QString& path);
+    // The ledger in the file, or an empty one whatever went wrong; for readers that only look.
     static Ledger load(const QString& path);
+    // Moves an unreadable ledger file out of the way as "<path>.unreadable-<UTC yyyyMMddTHHmmssZ>",
+    // never replacing an earlier one. Gives the new path, or nothing with the reason in error.
+    static std::optional<QString> setAside(const QString& path, Instant at, QString* error = nullptr);
     static std::optional<Ledger> decode(const QByteArray& json);
     QByteArray encode() const;
-    // Writes the whole file atomically; on failure returns the reason and leaves the old file intact.
+    // Writes the whole file atomically and makes the rename durable; on failure returns the reason
+    // (the system's words, such as "Permission denied") and leaves the old file intact.
     std::optional<QString> save(const QString& path) const;
 
     friend bool operator==(const Ledger&, const Ledger&) = default;
 
 private:
     QHash<QString, Status> m_entries;
+};
+
+// What reading the ledger file found.
+struct Ledger::Loaded {
+    enum class State {
+        absent,            // no file: a first run
+        loaded,            // read and understood
+        unreadableContent, // read, but not a ledger (garbage, truncated, wrong types)
+        unreadableFile,    // there, but could not be read (permissions, I/O error, not a file)
+    };
+    State state = State::absent;
+    Ledger ledger;  // empty unless loaded
+    QString reason; // unreadableFile: why, in the system's words
 };
 
 } // namespace velotta

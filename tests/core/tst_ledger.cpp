@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -236,6 +238,66 @@ private slots:
 
     void loadOfMissingFileIsEmpty() {
         QCOMPARE(Ledger::load(QStringLiteral("/nonexistent/Velotta/sent.json")), Ledger());
+    }
+
+    void readTellsWhatItFound_data() {
+        QTest::addColumn<QByteArray>("content"); // empty: no file at all
+        QTest::addColumn<bool>("asFolder");
+        QTest::addColumn<int>("state");
+        using State = Ledger::Loaded::State;
+        const QByteArray good = sampleLedger(4).encode();
+        QTest::newRow("absent") << QByteArray() << false << int(State::absent);
+        QTest::newRow("a ledger") << good << false << int(State::loaded);
+        QTest::newRow("garbage") << QByteArray("\x01\xff garbage") << false << int(State::unreadableContent);
+        QTest::newRow("truncated") << good.left(good.size() / 2) << false << int(State::unreadableContent);
+        QTest::newRow("wrong types") << QByteArray(R"({"entries":{"a.fit|1":{"sent":{"at":"yesterday"}}}})")
+                                     << false << int(State::unreadableContent);
+        QTest::newRow("a folder in its place") << QByteArray() << true << int(State::unreadableFile);
+    }
+    void readTellsWhatItFound() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, asFolder);
+        QFETCH(int, state);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sent.json");
+        if (asFolder) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (!content.isEmpty()) {
+            writeAll(path, content);
+        }
+        const auto loaded = Ledger::read(path);
+        QCOMPARE(int(loaded.state), state);
+        QCOMPARE(loaded.ledger, state == int(Ledger::Loaded::State::loaded) ? sampleLedger(4) : Ledger());
+        QCOMPARE(loaded.reason.isEmpty(), state != int(Ledger::Loaded::State::unreadableFile));
+        QCOMPARE(Ledger::load(path), loaded.ledger);
+    }
+
+    void setAsideKeepsEveryUnreadableCopy() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sent.json");
+        const Instant at = Instant::fromUnixSeconds(1'700'000'000.75); // 2023-11-14 22:13:20 UTC
+        writeAll(path, "first broken");
+        const auto first = Ledger::setAside(path, at);
+        QCOMPARE(first, std::optional(path + ".unreadable-20231114T221320Z"));
+        QVERIFY(!QFile::exists(path));
+
+        writeAll(path, "second broken");
+        const auto second = Ledger::setAside(path, at);
+        QVERIFY(second && *second != *first);
+        QCOMPARE(readAll(*first), QByteArray("first broken"));
+        QCOMPARE(readAll(*second), QByteArray("second broken"));
+
+        QString error;
+        QVERIFY(!Ledger::setAside(dir.filePath("missing.json"), at, &error));
+        QCOMPARE(error, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    }
+
+    void saveSaysWhyItFailed() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sent.json");
+        QVERIFY(QDir().mkpath(path + "/inside")); // a folder in the ledger's place
+        QCOMPARE(sampleLedger(3).save(path), std::optional(QString::fromLocal8Bit(std::strerror(EISDIR))));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList()); // nothing left over
     }
 
     void failedSaveLeavesThePreviousFile() {
