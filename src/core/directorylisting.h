@@ -2,6 +2,7 @@
 
 #include "core/instant.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -16,6 +17,7 @@ namespace DirectoryListing {
 
 struct Entry {
     QString name;
+    QByteArray rawName; // the name's bytes, only when they are not valid UTF-8
     std::optional<qint64> size;
     std::optional<Instant> modified;
     bool regularFile = false; // judged on the entry itself: a symbolic link is not a regular file

@@ -1,12 +1,29 @@
 #include "core/directorylisting.h"
 
 #include <QFile>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 namespace velotta::DirectoryListing {
+
+namespace {
+
+bool isUtf8(QByteArrayView bytes) {
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return true;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes);
+    return !decoder.hasError();
+}
+
+} // namespace
 
 std::optional<QList<Entry>> entries(const QString& folder, const std::function<bool(QStringView)>& wanted) {
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
@@ -20,7 +37,8 @@ std::optional<QList<Entry>> entries(const QString& folder, const std::function<b
         if (item->d_name[0] == '.') {
             continue; // hidden, and "." / ".."
         }
-        const QString name = QFile::decodeName(item->d_name);
+        const QByteArrayView raw(item->d_name);
+        const QString name = QString::fromUtf8(raw);
         if (!wanted(name)) {
             continue;
         }
@@ -30,6 +48,9 @@ std::optional<QList<Entry>> entries(const QString& folder, const std::function<b
         }
         Entry entry;
         entry.name = name;
+        if (!isUtf8(raw)) {
+            entry.rawName = raw.toByteArray(); // the only way back to the file
+        }
         entry.size = static_cast<qint64>(info.st_size);
         entry.modified = Instant::fromUnixSeconds(static_cast<double>(info.st_mtim.tv_sec) +
                                                   static_cast<double>(info.st_mtim.tv_nsec) / 1e9);

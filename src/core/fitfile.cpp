@@ -12,7 +12,15 @@ QString FitFile::key() const {
     QString key;
     key.reserve(name.size() + 1 + (end - digits.data()));
     key.append(name).append(QLatin1Char('|')).append(QLatin1String(digits.data(), end - digits.data()));
+    if (!rawName.isEmpty()) {
+        // The hex of a name ending in ".fit" holds letters, so this never equals "name|size" of a valid name.
+        key.append(QLatin1Char('|')).append(QLatin1String(rawName.toHex()));
+    }
     return key;
+}
+
+QByteArray FitFile::fileName() const {
+    return rawName.isEmpty() ? name.toUtf8() : rawName;
 }
 
 } // namespace velotta

@@ -73,8 +73,8 @@ std::optional<QList<FitFile>> list(const QString& folder) {
         if (!entry.regularFile) {
             continue;
         }
-        files.append(
-            FitFile{entry.name, entry.size.value_or(0), entry.modified.value_or(Instant::distantPast())});
+        files.append(FitFile{entry.name, entry.size.value_or(0),
+                             entry.modified.value_or(Instant::distantPast()), entry.rawName});
     }
     return files;
 }
