@@ -1,16 +1,25 @@
 #include "core/syncengine.h"
 
 #include "core/readyfiles.h"
+#include "core/rideread.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QPromise>
 #include <qcoro/qcorotask.h>
+
+#include <exception>
 
 namespace velotta {
 
 namespace {
+Q_LOGGING_CATEGORY(lcEngine, "velotta.engine", QtWarningMsg)
+
 const QString couldNotRead = QStringLiteral("Couldn't read the file");
 const QString tooBig = QStringLiteral("Too big for a ride");
+const QString changedSinceListing = QStringLiteral("Changed while it was being read; tried again next time");
+const QString stoppedReason = QStringLiteral("Stopped before it was sent");
 constexpr double renewMargin = 60.0; // seconds before expiry at which a session is renewed first
 } // namespace
 
@@ -24,7 +33,7 @@ public:
         , m_ledgerPath(std::move(ledgerPath))
         , m_now(std::move(now)) {}
 
-    void loadLedger() { m_ledger = Ledger::load(m_ledgerPath); }
+    void loadLedger();
     const Ledger& ledger() const { return m_ledger; }
 
     std::optional<int> pending(const QString& folder) const {
@@ -32,140 +41,221 @@ public:
         if (!files) {
             return std::nullopt;
         }
+        if (!m_readProblem.isEmpty()) {
+            return 0; // a pass would send nothing until the ledger can be read
+        }
         return int(ReadyFiles::toSend(*files, m_now(), m_ledger).size());
     }
 
     QCoro::Task<PassResult> run(QString folder, Progress progress);
 
-    void requestStop() { m_stopping = true; }
-    bool passRunning() const { return m_passesRunning > 0; }
-    // Called when the last running pass ends.
-    std::function<void()> onIdle;
+    // Ends the running pass after the ride in hand and cancels the request in flight; later passes
+    // run normally. Resolves through onIdle, or at once when no pass runs.
+    void requestStop(std::function<void()> stopped) {
+        if (m_passesRunning == 0) {
+            stopped();
+            return;
+        }
+        m_stopping = true;
+        m_onIdle = std::move(stopped); // before the cancel, which may end the pass there and then
+        qCDebug(lcEngine) << "stop requested; cancelling the request in flight";
+        m_api->cancelInFlight();
+    }
+
+    std::function<void(const RideEvent&)> onRide;
 
 private:
-    QCoro::Task<std::optional<RiderSession>> renew(RiderSession session);
-    void save() { m_ledger.save(m_ledgerPath); } // a failed save is retried by the next one
+    enum class Next { goOn, stop };
+    struct Renewal {
+        enum class Kind { renewed, refused, failed } kind;
+        RiderSession session; // renewed: the new one; failed: the old one
+    };
+
+    QCoro::Task<PassResult> pass(QString folder, Progress progress);
+    QCoro::Task<Next> handle(const QString& folder, const FitFile& file, RiderSession& session,
+                             PassResult& result, int remaining);
+    Next recordFailure(const FitFile& file, const QString& reason, PassResult& result, int remaining);
+    QCoro::Task<Renewal> renew(RiderSession session);
+    bool save(PassResult& result);
+    void announce(const FitFile& file, RideEvent::Kind kind, const QString& reason);
 
     std::shared_ptr<const SyncBackend> m_api;
     std::shared_ptr<SessionStore> m_store;
     QString m_ledgerPath;
     Clock m_now;
     Ledger m_ledger;
+    QString m_readProblem;  // the ledger file is there but could not be read: no pass may send
+    QString m_notice;       // told with the next pass's result, once
+    bool m_unsaved = false; // the last save failed: the file lacks something already sent
     bool m_stopping = false;
     int m_passesRunning = 0;
+    std::function<void()> m_onIdle;
 };
+
+void SyncEngine::Context::loadLedger() {
+    auto loaded = Ledger::read(m_ledgerPath);
+    m_readProblem.clear();
+    switch (loaded.state) {
+    case Ledger::Loaded::State::absent:
+    case Ledger::Loaded::State::loaded:
+        m_ledger = std::move(loaded.ledger);
+        qCDebug(lcEngine) << "ledger loaded:" << m_ledger.entries().size() << "entries";
+        return;
+    case Ledger::Loaded::State::unreadableContent: {
+        // Starting afresh would overwrite the only record of what was sent; keep it for the rider.
+        QString error;
+        if (const auto kept = Ledger::setAside(m_ledgerPath, m_now(), &error)) {
+            m_ledger = Ledger();
+            m_notice =
+                QStringLiteral("The list of sent rides (%1) could not be understood. It was kept as %2 "
+                               "and a new list was started.")
+                    .arg(m_ledgerPath, QFileInfo(*kept).fileName());
+            qCDebug(lcEngine) << "unreadable ledger kept as" << *kept;
+        } else {
+            m_readProblem = QStringLiteral("Can't set aside the unreadable list of sent rides (%1): %2.")
+                                .arg(m_ledgerPath, error);
+        }
+        return;
+    }
+    case Ledger::Loaded::State::unreadableFile:
+        m_readProblem =
+            QStringLiteral("Can't read the list of sent rides (%1): %2.").arg(m_ledgerPath, loaded.reason);
+        qCDebug(lcEngine) << "ledger unreadable:" << loaded.reason;
+        return;
+    }
+}
+
+bool SyncEngine::Context::save(PassResult& result) {
+    if (const auto error = m_ledger.save(m_ledgerPath)) {
+        m_unsaved = true;
+        result.ledgerProblem =
+            QStringLiteral("Can't save the list of sent rides (%1): %2.").arg(m_ledgerPath, *error);
+        qCDebug(lcEngine) << "ledger not saved:" << *error;
+        return false;
+    }
+    m_unsaved = false;
+    return true;
+}
+
+void SyncEngine::Context::announce(const FitFile& file, RideEvent::Kind kind, const QString& reason) {
+    if (!onRide) {
+        return;
+    }
+    RideEvent event;
+    event.kind = kind;
+    event.name = file.name;
+    event.size = file.size;
+    event.modified = file.modified;
+    event.reason = reason;
+    if (kind == RideEvent::Kind::failed) {
+        if (const auto status = m_ledger.status(file.key())) {
+            if (const auto* failed = std::get_if<Ledger::Failed>(&*status)) {
+                event.attempts = int(failed->attempts);
+                if (failed->attempts < Ledger::maxAttempts) {
+                    event.nextTry = failed->last + Ledger::wait(failed->attempts);
+                }
+            }
+        }
+    }
+    onRide(event);
+}
 
 QCoro::Task<PassResult> SyncEngine::Context::run(QString folder, Progress progress) {
     ++m_passesRunning;
     struct Finish {
         Context* context;
         ~Finish() {
-            if (--context->m_passesRunning == 0 && context->onIdle) {
-                context->onIdle();
+            if (--context->m_passesRunning == 0) {
+                context->m_stopping = false; // a stop ends the running pass, not the later ones
+                if (auto idle = std::exchange(context->m_onIdle, {})) {
+                    idle();
+                }
             }
         }
     } finish{this};
 
+    PassResult result = co_await pass(std::move(folder), std::move(progress));
+    if (!m_notice.isEmpty()) {
+        result.ledgerNotice = std::exchange(m_notice, {});
+    }
+    co_return result;
+}
+
+QCoro::Task<PassResult> SyncEngine::Context::pass(QString folder, Progress progress) {
     PassResult result;
 
-    // 1. List.
-    const auto files = ReadyFiles::list(folder);
-    if (!files) {
+    // 0. A ledger that could not be read is tried again; until it reads, nothing is sent.
+    if (!m_readProblem.isEmpty()) {
+        loadLedger();
+        if (!m_readProblem.isEmpty()) {
+            result.ledgerProblem = m_readProblem;
+            co_return result;
+        }
+    }
+
+    // 1. List. 2. Select, against one reading of the clock; files that become due meanwhile wait for
+    // the next pass.
+    QList<FitFile> queue;
+    try {
+        const auto files = ReadyFiles::list(folder);
+        if (!files) {
+            result.folderUnreadable = true;
+            co_return result;
+        }
+        queue = ReadyFiles::toSend(*files, m_now(), m_ledger);
+    } catch (const std::exception& e) {
+        qCDebug(lcEngine) << "listing failed:" << e.what();
         result.folderUnreadable = true;
         co_return result;
     }
-
-    // 2. Select, against one reading of the clock; files that become due meanwhile wait for the next pass.
-    const QList<FitFile> queue = ReadyFiles::toSend(*files, m_now(), m_ledger);
     const int total = int(queue.size());
     if (total == 0) {
         co_return result;
     }
+    qCDebug(lcEngine) << "pass:" << total << "rides due";
 
-    // 3. Session.
-    std::optional<RiderSession> session = m_store->load();
-    if (!session) {
-        result.needsSignIn = true;
+    // What was sent before must be on disk before anything more is sent.
+    if (m_unsaved && !save(result)) {
         result.waiting = total;
         co_return result;
     }
 
-    const auto endForSignIn = [&](int i) {
-        result.needsSignIn = true;
-        result.waiting = total - i;
-        return result;
-    };
+    // 3. Session.
+    const SessionStore::Lookup lookup = m_store->lookup();
+    if (lookup.state != SessionStore::Lookup::State::found || !lookup.session) {
+        result.storeUnavailable = lookup.state == SessionStore::Lookup::State::unavailable;
+        result.needsSignIn = !result.storeUnavailable;
+        result.waiting = total;
+        co_return result;
+    }
+    RiderSession session = *lookup.session;
 
-    // 4. Per file.
+    // 4. Per file; each on its own, so one that cannot be handled never costs the others.
     for (int i = 0; i < total; ++i) {
         if (m_stopping) {
-            result.waiting = total - i; // shutting down: the rest stay for the next run
+            result.waiting += total - i; // the rest stay for the next pass
             co_return result;
         }
         const FitFile& file = queue[i];
         if (progress) {
             progress(i, total);
         }
-
-        // Renew before expiry.
-        if (session->expiresAt - m_now() < renewMargin) {
-            session = co_await renew(*session);
-            if (!session) {
-                co_return endForSignIn(i);
-            }
+        Next next = Next::goOn;
+        QString failure;
+        try {
+            next = co_await handle(folder, file, session, result, total - i);
+        } catch (const std::exception& e) {
+            failure = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            failure = QStringLiteral("unknown error");
         }
-
-        // Read, whole, and check the bytes actually read against the limit.
-        QFile input(folder + QLatin1Char('/') + file.name);
-        QByteArray bytes;
-        const bool readOk = input.open(QIODevice::ReadOnly) && [&] {
-            bytes = input.readAll();
-            return input.error() == QFileDevice::NoError;
-        }();
-        if (!readOk) {
-            m_ledger.markFailed(file.key(), couldNotRead, m_now());
-            ++result.failed;
-            save();
-            continue;
+        if (!failure.isEmpty()) {
+            next = recordFailure(file, QStringLiteral("Couldn't handle the file (%1)").arg(failure), result,
+                                 total - i);
         }
-        input.close();
-        if (bytes.size() > maxBytes) {
-            m_ledger.markSkipped(file.key(), tooBig, m_now());
-            ++result.skipped;
-            save();
-            continue;
+        if (next == Next::stop) {
+            co_return result;
         }
-
-        // Upload; an unauthorized answer earns one renewal and one more try.
-        UploadOutcome outcome = co_await m_api->upload(bytes, session->accessToken, SyncBackend::rideName);
-        if (outcome.kind() == UploadOutcome::Kind::unauthorized) {
-            session = co_await renew(*session);
-            if (!session) {
-                co_return endForSignIn(i);
-            }
-            outcome = co_await m_api->upload(bytes, session->accessToken, SyncBackend::rideName);
-        }
-
-        // Record.
-        switch (outcome.kind()) {
-        case UploadOutcome::Kind::saved:
-            m_ledger.markSent(file.key(), m_now());
-            ++result.sent;
-            break;
-        case UploadOutcome::Kind::rejected:
-            m_ledger.markSkipped(file.key(), outcome.reason(), m_now());
-            ++result.skipped;
-            break;
-        case UploadOutcome::Kind::retryLater:
-        case UploadOutcome::Kind::unreachable:
-            m_ledger.markFailed(file.key(), outcome.reason(), m_now());
-            ++result.failed;
-            break;
-        case UploadOutcome::Kind::unauthorized:
-            save();
-            co_return endForSignIn(i);
-        }
-        save();
     }
 
     // 5. Finish.
@@ -175,14 +265,135 @@ QCoro::Task<PassResult> SyncEngine::Context::run(QString folder, Progress progre
     co_return result;
 }
 
-QCoro::Task<std::optional<RiderSession>> SyncEngine::Context::renew(RiderSession session) {
+SyncEngine::Context::Next SyncEngine::Context::recordFailure(const FitFile& file, const QString& reason,
+                                                             PassResult& result, int remaining) {
+    qCDebug(lcEngine) << "failed:" << file.name << reason;
+    m_ledger.markFailed(file.key(), reason, m_now());
+    ++result.failed;
+    const bool saved = save(result);
+    announce(file, RideEvent::Kind::failed, reason);
+    if (!saved) {
+        result.waiting += remaining - 1;
+        return Next::stop;
+    }
+    return Next::goOn;
+}
+
+QCoro::Task<SyncEngine::Context::Next> SyncEngine::Context::handle(const QString& folder, const FitFile& file,
+                                                                   RiderSession& session, PassResult& result,
+                                                                   int remaining) {
+    const auto endForSignIn = [&] {
+        result.needsSignIn = true;
+        result.waiting += remaining;
+        return Next::stop;
+    };
+    // Nothing was learnt about this ride: it waits, uncharged, with the rest.
+    const auto endWaiting = [&](const QString& reason) {
+        result.waiting += remaining;
+        announce(file, RideEvent::Kind::waiting, reason);
+        return Next::stop;
+    };
+
+    // Renew before expiry.
+    if (session.expiresAt - m_now() < renewMargin) {
+        const Renewal renewal = co_await renew(session);
+        if (renewal.kind == Renewal::Kind::refused) {
+            co_return endForSignIn();
+        }
+        session = renewal.session; // a failed renewal goes on with the old session
+        if (m_stopping) {
+            co_return endWaiting(stoppedReason);
+        }
+    }
+
+    // Read what the listing described, and only that: size and time come from the opened file.
+    const RideRead read = RideRead::from(QFile::encodeName(folder) + '/' + file.fileName(), maxBytes);
+    if (read.status == RideRead::Status::failed) {
+        co_return recordFailure(file, couldNotRead, result, remaining);
+    }
+    if (read.status != RideRead::Status::read || read.size != file.size || read.modified != file.modified) {
+        qCDebug(lcEngine) << "changed since listing, left for the next pass:" << file.name;
+        result.waiting += 1;
+        announce(file, RideEvent::Kind::waiting, changedSinceListing);
+        co_return Next::goOn;
+    }
+
+    RideEvent::Kind kind = RideEvent::Kind::sent;
+    QString reason;
+    if (read.bytes.size() > maxBytes) { // on the bytes read, never the listed size
+        m_ledger.markSkipped(file.key(), tooBig, m_now());
+        ++result.skipped;
+        kind = RideEvent::Kind::skipped;
+        reason = tooBig;
+    } else {
+        // Upload; an unauthorized answer earns one renewal and one more try.
+        UploadOutcome outcome =
+            co_await m_api->upload(read.bytes, session.accessToken, SyncBackend::rideName);
+        if (outcome.kind() == UploadOutcome::Kind::unauthorized) {
+            const Renewal renewal = co_await renew(session);
+            if (renewal.kind == Renewal::Kind::refused) {
+                co_return endForSignIn();
+            }
+            if (renewal.kind == Renewal::Kind::failed) {
+                // The session may be fine; the auth server just could not be reached.
+                result.offline = !m_stopping;
+                co_return endWaiting(QStringLiteral("No connection"));
+            }
+            session = renewal.session;
+            outcome = co_await m_api->upload(read.bytes, session.accessToken, SyncBackend::rideName);
+        }
+
+        reason = outcome.reason();
+        switch (outcome.kind()) {
+        case UploadOutcome::Kind::saved:
+            m_ledger.markSent(file.key(), m_now());
+            ++result.sent;
+            break;
+        case UploadOutcome::Kind::rejected:
+            m_ledger.markSkipped(file.key(), outcome.reason(), m_now());
+            ++result.skipped;
+            kind = RideEvent::Kind::skipped;
+            break;
+        case UploadOutcome::Kind::retryLater:
+            m_ledger.markFailed(file.key(), outcome.reason(), m_now());
+            ++result.failed;
+            kind = RideEvent::Kind::failed;
+            break;
+        case UploadOutcome::Kind::unreachable:
+            // The server is out of reach: no later ride would fare better, and none is charged.
+            qCDebug(lcEngine) << "server unreachable, pass ends:" << outcome.reason();
+            result.offline = !m_stopping; // a cancelled request says nothing about the network
+            co_return endWaiting(m_stopping ? stoppedReason : outcome.reason());
+        case UploadOutcome::Kind::unauthorized:
+            save(result);
+            co_return endForSignIn();
+        }
+    }
+    qCDebug(lcEngine) << "ride" << file.name << "handled:" << int(kind) << reason;
+
+    const bool saved = save(result);
+    announce(file, kind, reason);
+    if (!saved) {
+        // Nothing further could be recorded, so nothing further is sent.
+        result.waiting += remaining - 1;
+        co_return Next::stop;
+    }
+    co_return Next::goOn;
+}
+
+QCoro::Task<SyncEngine::Context::Renewal> SyncEngine::Context::renew(RiderSession session) {
     const auto renewed = co_await m_api->refresh(session);
     if (!renewed.ok()) {
-        co_return session; // no reply or a server fault: keep going with the old session
+        qCDebug(lcEngine) << "renewal failed; keeping the session";
+        co_return Renewal{Renewal::Kind::failed, session}; // no reply or a server fault
     }
     // A refused refresh token (nothing) clears the store so the rider is asked to sign in.
     m_store->save(renewed.value());
-    co_return renewed.value();
+    if (!renewed.value()) {
+        qCDebug(lcEngine) << "renewal refused; signed out";
+        co_return Renewal{Renewal::Kind::refused, session};
+    }
+    co_return Renewal{Renewal::Kind::renewed, *renewed.value()};
 }
 
 namespace {
@@ -231,6 +442,9 @@ QCoro::Task<> runPass(SyncEngine::Context* context, QString folder, SyncEngine::
 SyncEngine::SyncEngine(std::shared_ptr<const SyncBackend> api, std::shared_ptr<SessionStore> store,
                        QString ledgerPath, Clock now)
     : m_context(new Context(std::move(api), std::move(store), std::move(ledgerPath), std::move(now))) {
+    qRegisterMetaType<velotta::RideEvent>();
+    // Emitting from the engine's thread is safe; receivers get the event queued to their own thread.
+    m_context->onRide = [this](const RideEvent& event) { emit rideFinished(event); };
     m_thread.setObjectName(QStringLiteral("SyncEngine"));
     m_context->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
@@ -272,15 +486,7 @@ QFuture<void> SyncEngine::stop() {
     QFuture<void> future = promise->future();
     promise->start();
     QMetaObject::invokeMethod(
-        m_context,
-        [context = m_context, promise] {
-            context->requestStop();
-            if (!context->passRunning()) {
-                promise->finish();
-                return;
-            }
-            context->onIdle = [promise] { promise->finish(); };
-        },
+        m_context, [context = m_context, promise] { context->requestStop([promise] { promise->finish(); }); },
         Qt::QueuedConnection);
     return future;
 }

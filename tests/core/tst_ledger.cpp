@@ -107,6 +107,7 @@ private slots:
         QTest::newRow("1") << qint64(1) << 120.0;
         QTest::newRow("2") << qint64(2) << 240.0;
         QTest::newRow("3") << qint64(3) << 480.0;
+        QTest::newRow("4") << qint64(4) << 960.0;
         QTest::newRow("5") << qint64(5) << 1920.0;
         QTest::newRow("6") << qint64(6) << 3600.0;
         QTest::newRow("7") << qint64(7) << 3600.0;

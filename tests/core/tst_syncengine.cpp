@@ -5,12 +5,21 @@
 #include "support/memorystore.h"
 #include "support/ridefolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QPromise>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <qcoro/qcorofuture.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velotta;
 using velotta::test::await;
@@ -318,6 +327,346 @@ private slots:
         expected.waiting = 2;
         QCOMPARE(await(pass), expected);
         QCOMPARE(Ledger::load(r->ledgerPath()).sentCount(), 1);
+    }
+
+    void ledgerThatCannotBeSavedStopsThePass() {
+        auto r = rig(fresh());
+        for (const char* name : {"a.fit", "b.fit", "c.fit"}) {
+            r->folder.write(name, 3000, settled());
+        }
+        // A folder takes the ledger's place while the first ride is on its way: nothing can be recorded.
+        const QString ledgerPath = r->ledgerPath();
+        r->backend.state->onUpload = [ledgerPath](int index) {
+            if (index == 0) {
+                QDir().mkpath(ledgerPath + "/blocker");
+            }
+        };
+        PassResult expected;
+        expected.sent = 1;
+        expected.waiting = 2;
+        expected.ledgerProblem = QStringLiteral("Can't save the list of sent rides (%1): %2.")
+                                     .arg(ledgerPath, QString::fromLocal8Bit(std::strerror(EISDIR)));
+        QCOMPARE(await(r->engine->run(r->folder.path())), expected);
+        QCOMPARE(r->backend.uploads().size(), 1);
+
+        // Still unsaveable: the next pass sends nothing it could not record.
+        expected.sent = 0;
+        QCOMPARE(await(r->engine->run(r->folder.path())), expected);
+        QCOMPARE(r->backend.uploads().size(), 1);
+
+        // Once the ledger can be written again, the earlier ride is recorded and the rest go.
+        QVERIFY(QDir(ledgerPath).removeRecursively());
+        expected = PassResult();
+        expected.sent = 2;
+        QCOMPARE(await(r->engine->run(r->folder.path())), expected);
+        QCOMPARE(r->backend.uploads().size(), 3);
+        QCOMPARE(Ledger::load(ledgerPath).sentCount(), 3);
+    }
+
+    void unreadableLedgerContentIsKeptAside_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("garbage") << QByteArray("\x89PNG not a ledger");
+        QTest::newRow("truncated") << QByteArray(R"({"entries":{"a.fit|3000":{"sent":{"at":8)");
+        QTest::newRow("wrong types") << QByteArray(
+            R"({"entries":{"a.fit|3000":{"failed":{"attempts":"x"}}}})");
+    }
+    void unreadableLedgerContentIsKeptAside() {
+        QFETCH(QByteArray, content);
+        QTemporaryDir appData;
+        const QString ledgerPath = appData.filePath("sent.json");
+        QFile file(ledgerPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        RideFolder folder;
+        folder.write("a.fit", 3000, settled());
+        FakeBackend backend;
+        SyncEngine engine(std::make_shared<FakeBackend>(backend), std::make_shared<MemoryStore>(fresh()),
+                          ledgerPath, clock.clock());
+
+        const PassResult first = await(engine.run(folder.path()));
+        QCOMPARE(first.sent, 1);
+        QVERIFY(first.ledgerProblem.isEmpty());
+        const QStringList kept = QDir(appData.path()).entryList({"sent.json.unreadable-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(QRegularExpression("^sent\\.json\\.unreadable-\\d{8}T\\d{6}Z$").match(kept[0]).hasMatch());
+        QVERIFY2(first.ledgerNotice.contains(ledgerPath) && first.ledgerNotice.contains(kept[0]),
+                 qPrintable(first.ledgerNotice));
+        QFile aside(appData.filePath(kept[0]));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), content);
+        QCOMPARE(Ledger::load(ledgerPath).sentCount(), 1);
+
+        // Said once.
+        folder.write("b.fit", 3000, settled());
+        const PassResult second = await(engine.run(folder.path()));
+        QCOMPARE(second.sent, 1);
+        QVERIFY(second.ledgerNotice.isEmpty());
+    }
+
+    void unreadableLedgerFileStopsUntilItReadsAgain() {
+        QTemporaryDir appData;
+        const QString ledgerPath = appData.filePath("sent.json");
+        QVERIFY(QDir().mkpath(ledgerPath)); // present, but cannot be read as a file
+        RideFolder folder;
+        folder.write("a.fit", 3000, settled());
+        folder.write("b.fit", 3000, settled());
+        FakeBackend backend;
+        SyncEngine engine(std::make_shared<FakeBackend>(backend), std::make_shared<MemoryStore>(fresh()),
+                          ledgerPath, clock.clock());
+
+        PassResult expected;
+        expected.ledgerProblem = QStringLiteral("Can't read the list of sent rides (%1): %2.")
+                                     .arg(ledgerPath, QString::fromLocal8Bit(std::strerror(EISDIR)));
+        QCOMPARE(await(engine.run(folder.path())), expected);
+        QCOMPARE(await(engine.run(folder.path())), expected);
+        QVERIFY(backend.uploads().isEmpty());
+        QVERIFY(QFileInfo(ledgerPath).isDir()); // neither replaced nor moved
+
+        // Readable again: loaded at the start of the next pass, and its history holds.
+        QVERIFY(QDir(ledgerPath).removeRecursively());
+        Ledger history;
+        history.markSent("a.fit|3000", clock.now() - 7200);
+        QVERIFY(!history.save(ledgerPath));
+        expected = PassResult();
+        expected.sent = 1;
+        QCOMPARE(await(engine.run(folder.path())), expected);
+        QCOMPARE(backend.uploads().size(), 1);
+        QCOMPARE(Ledger::load(ledgerPath).sentCount(), 2);
+    }
+
+    void fileChangedAfterListingWaitsForTheNextPass() {
+        auto r = rig(fresh());
+        r->folder.write("a.fit", 3000, settled());
+        r->folder.write("b.fit", SyncEngine::maxBytes + 1, settled() + 1); // listed too big, then cut short
+        r->folder.write("c.fit", 3000, settled() + 2);                     // listed small, then grows
+        const Instant bTime = settled() + 1;
+        const Instant cTime = settled() + 2;
+        RideFolder* folder = &r->folder;
+        r->backend.state->onUpload = [folder, bTime, cTime](int index) {
+            if (index == 0) {
+                folder->write("b.fit", 4000, bTime);
+                folder->write("c.fit", 5000, cTime);
+            }
+        };
+        PassResult expected;
+        expected.sent = 1;
+        expected.waiting = 2;
+        QCOMPARE(await(r->engine->run(r->folder.path())), expected);
+        const Ledger ledger = await(r->engine->ledger());
+        QCOMPARE(ledger.entries().size(), 1); // neither skipped nor charged
+
+        // The next pass lists them afresh and sends what it lists.
+        expected = PassResult();
+        expected.sent = 2;
+        QCOMPARE(await(r->engine->run(r->folder.path())), expected);
+        const auto uploads = r->backend.uploads();
+        QCOMPARE(uploads.size(), 3);
+        QCOMPARE(uploads[1].bytes, 4000);
+        QCOMPARE(uploads[2].bytes, 5000);
+        QVERIFY(await(r->engine->ledger()).status("b.fit|4000"));
+        QVERIFY(await(r->engine->ledger()).status("c.fit|5000"));
+    }
+
+    void fileSwappedForSomethingElseCannotHangThePass() {
+        auto r = rig(fresh());
+        r->folder.write("a.fit", 3000, settled());
+        r->folder.write("fifo.fit", 3000, settled() + 1);
+        r->folder.write("link.fit", 3000, settled() + 2);
+        const QByteArray fifo = QFile::encodeName(r->folder.filePath("fifo.fit"));
+        const QString link = r->folder.filePath("link.fit");
+        r->backend.state->onUpload = [fifo, link](int index) {
+            if (index == 0) {
+                ::unlink(fifo.constData());
+                QVERIFY(::mkfifo(fifo.constData(), 0600) == 0); // nobody ever writes to it
+                QFile::remove(link);
+                QVERIFY(QFile::link("/dev/zero", link)); // endless bytes
+            }
+        };
+        PassResult expected;
+        expected.sent = 1;
+        expected.waiting = 2;
+        QCOMPARE(await(r->engine->run(r->folder.path())), expected);
+        QCOMPARE(await(r->engine->ledger()).entries().size(), 1);
+        QCOMPARE(r->backend.uploads().size(), 1);
+        // Listed as they are now, neither is a ride file.
+        QCOMPARE(await(r->engine->pending(r->folder.path())), std::optional<int>(0));
+    }
+
+    void exceptionInOneFileIsRecordedAndThePassGoesOn() {
+        auto r = rig(fresh());
+        r->folder.write("a.fit", 3000, settled());
+        r->folder.write("b.fit", 3000, settled() + 1);
+        r->backend.state->onUpload = [](int index) {
+            if (index == 0) {
+                throw std::bad_alloc();
+            }
+        };
+        PassResult expected;
+        expected.sent = 1;
+        expected.failed = 1;
+        QCOMPARE(await(r->engine->run(r->folder.path())), expected);
+        const auto status = await(r->engine->ledger()).status("a.fit|3000");
+        QVERIFY(status && std::holds_alternative<Ledger::Failed>(*status));
+        const auto& failed = std::get<Ledger::Failed>(*status);
+        QCOMPARE(failed.attempts, 1);
+        QVERIFY2(failed.reason.contains("bad_alloc"), qPrintable(failed.reason));
+    }
+
+    void unreachableServerStopsThePassWithoutCharging() {
+        auto r = rig(fresh());
+        for (const char* name : {"a.fit", "b.fit", "c.fit"}) {
+            r->folder.write(name, 3000, settled());
+        }
+        r->backend.state->uploadAnswers = {UploadOutcome::saved({}),
+                                           UploadOutcome::unreachable("No connection")};
+        Progress progress;
+        PassResult expected;
+        expected.sent = 1;
+        expected.waiting = 2;
+        expected.offline = true;
+        QCOMPARE(await(r->engine->run(r->folder.path(), progress.callback())), expected);
+        QCOMPARE(r->backend.uploads().size(), 2); // stopped at once: c was never tried
+        const Ledger ledger = await(r->engine->ledger());
+        QCOMPARE(ledger.entries().size(), 1);
+        QVERIFY(!ledger.status("b.fit|3000"));
+        QCOMPARE(progress.calls, (QList<QPair<int, int>>{{0, 3}, {1, 3}}));
+
+        // Hours of outage never use up a ride's attempts; the next pass that reaches the server sends.
+        for (int pass = 0; pass < 20; ++pass) {
+            r->backend.state->uploadAnswers = {UploadOutcome::unreachable("Velotta's server answered 503")};
+            QCOMPARE(await(r->engine->run(r->folder.path())).offline, true);
+            clock.advance(3600);
+        }
+        expected = PassResult();
+        expected.sent = 2;
+        QCOMPARE(await(r->engine->run(r->folder.path())), expected);
+    }
+
+    void unauthorizedWithRenewalOfflineKeepsTheSession() {
+        auto r = rig(fresh("old"));
+        r->folder.write("a.fit", 3000, settled());
+        r->folder.write("b.fit", 3000, settled() + 1);
+        r->backend.state->uploadAnswers = {UploadOutcome::unauthorized()};
+        r->backend.state->refreshAnswers = {Renewal(SignInError::network())};
+        PassResult expected;
+        expected.waiting = 2;
+        expected.offline = true;
+        QCOMPARE(await(r->engine->run(r->folder.path())), expected);
+        QCOMPARE(r->backend.uploads().size(), 1);
+        QCOMPARE(r->store->stored(), std::optional(fresh("old")));
+        QCOMPARE(await(r->engine->ledger()), Ledger());
+    }
+
+    void unavailableStoreIsNotASignOut() {
+        auto r = rig(fresh());
+        r->folder.write("a.fit", 3000, settled());
+        r->folder.write("b.fit", 3000, settled());
+        r->store->setUnavailable(true);
+        PassResult expected;
+        expected.storeUnavailable = true;
+        expected.waiting = 2;
+        QCOMPARE(await(r->engine->run(r->folder.path())), expected);
+        QVERIFY(r->backend.uploads().isEmpty());
+        QVERIFY(r->store->stored()); // still there for when the store answers again
+    }
+
+    void stopCancelsTheRequestAndDoesNotLatch() {
+        auto r = rig(fresh());
+        for (const char* name : {"a.fit", "b.fit", "c.fit"}) {
+            r->folder.write(name, 3000, settled());
+        }
+        // A slow server: the upload only ends when the request is cancelled, as if the line dropped.
+        QPromise<void> gate;
+        gate.start();
+        r->backend.state->gate = gate.future();
+        r->backend.state->uploadAnswers = {UploadOutcome::unreachable("No connection")};
+        QPromise<void>* held = &gate;
+        r->backend.state->onCancel = [held] { held->finish(); };
+        auto pass = r->engine->run(r->folder.path());
+        QTRY_COMPARE(r->backend.uploads().size(), 1);
+        await(r->engine->stop());
+        PassResult expected;
+        expected.waiting = 3;
+        QCOMPARE(await(pass), expected);
+        QCOMPARE(r->backend.state->cancelThreads.size(), 1);
+        QCOMPARE(r->backend.state->cancelThreads[0], r->backend.state->uploadThreads[0]);
+        QCOMPARE(await(r->engine->ledger()), Ledger());
+
+        // The stop ended that pass only.
+        r->backend.state->gate = std::nullopt;
+        expected = PassResult();
+        expected.sent = 3;
+        QCOMPARE(await(r->engine->run(r->folder.path())), expected);
+        await(r->engine->stop()); // nothing running: resolves at once and changes nothing
+        r->folder.write("d.fit", 3000, settled());
+        expected.sent = 1;
+        QCOMPARE(await(r->engine->run(r->folder.path())), expected);
+    }
+
+    void announcesEachRideItHandled() {
+        qRegisterMetaType<RideEvent>(); // harmless if the engine registered it already
+        auto r = rig(fresh());
+        r->folder.write("a.fit", 3000, settled());
+        r->folder.write("b.fit", 3001, settled() + 1);
+        r->folder.write("c.fit", 3002, settled() + 2);
+        r->folder.write("d.fit", 3003, settled() + 3);
+        r->backend.state->uploadAnswers = {UploadOutcome::saved({}),
+                                           UploadOutcome::rejected("Not a FIT file"),
+                                           UploadOutcome::retryLater("Velotta's server answered 500"),
+                                           UploadOutcome::unreachable("No connection")};
+        QList<RideEvent> events;
+        QObject receiver;
+        connect(
+            r->engine.get(), &SyncEngine::rideFinished, &receiver,
+            [&events](const RideEvent& event) { events.append(event); }, Qt::QueuedConnection);
+        const PassResult result = await(r->engine->run(r->folder.path()));
+        QCOMPARE(result.sent + result.skipped + result.failed + result.waiting, 4);
+        QTRY_COMPARE(events.size(), 4);
+
+        const Instant at = clock.now();
+        QCOMPARE(events[0].name, QStringLiteral("a.fit"));
+        QCOMPARE(events[0].kind, RideEvent::Kind::sent);
+        QCOMPARE(events[0].size, 3000);
+        QCOMPARE(events[0].modified, settled());
+        QCOMPARE(events[1].kind, RideEvent::Kind::skipped);
+        QCOMPARE(events[1].reason, QStringLiteral("Not a FIT file"));
+        QCOMPARE(events[2].kind, RideEvent::Kind::failed);
+        QCOMPARE(events[2].reason, QStringLiteral("Velotta's server answered 500"));
+        QCOMPARE(events[2].attempts, 1);
+        QCOMPARE(events[2].nextTry, std::optional(at + Ledger::wait(1)));
+        QCOMPARE(events[3].name, QStringLiteral("d.fit"));
+        QCOMPARE(events[3].kind, RideEvent::Kind::waiting);
+        QCOMPARE(events[3].reason, QStringLiteral("No connection"));
+    }
+
+    void namesThatAreNotUtf8AreSentOnceEach() {
+        auto r = rig(fresh());
+        const QByteArray folder = QFile::encodeName(r->folder.path());
+        const QByteArray bytes = RideFolder::fitBytes(3000);
+        for (const QByteArray& name : {QByteArray("ride-\xe9.fit"), QByteArray("ride-\xe8.fit")}) {
+            const QByteArray path = folder + '/' + name;
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+            ::close(fd);
+            const double t = settled().unixSeconds();
+            const struct timespec times[2] = {{time_t(t), 0}, {time_t(t), 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+        }
+        r->folder.write("plain.fit", 3000, settled());
+        PassResult expected;
+        expected.sent = 3;
+        QCOMPARE(await(r->engine->run(r->folder.path())), expected);
+        QCOMPARE(r->backend.uploads().size(), 3);
+        const Ledger ledger = await(r->engine->ledger());
+        QCOMPARE(ledger.entries().size(), 3);
+        QVERIFY(ledger.status("plain.fit|3000")); // valid names keep their key
+        QCOMPARE(Ledger::load(r->ledgerPath()), ledger);
+        QCOMPARE(await(r->engine->run(r->folder.path())), PassResult());
+        for (const char* name : {"ride-\xe9.fit", "ride-\xe8.fit"}) {
+            ::unlink((folder + '/' + name).constData()); // QTemporaryDir cannot remove these by itself
+        }
     }
 
     void loadsTheLedgerItWasGiven() {

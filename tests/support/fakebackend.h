@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThread>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +33,9 @@ public:
         QList<RiderSession> refreshes;
         std::function<void(int)> onUpload; // runs on the engine's thread, with the call's index
         std::optional<QFuture<void>> gate;
+        std::function<void()> onCancel; // runs on the caller's thread
+        QList<QThread*> cancelThreads;
+        QList<QThread*> uploadThreads;
     };
 
     std::shared_ptr<State> state = std::make_shared<State>();
@@ -53,6 +57,7 @@ public:
             QMutexLocker lock(&s->mutex);
             index = int(s->uploads.size());
             s->uploads.append({fit.size(), token, name});
+            s->uploadThreads.append(QThread::currentThread());
             gate = s->gate;
             hook = s->onUpload;
         }
@@ -65,6 +70,18 @@ public:
         QMutexLocker lock(&s->mutex);
         co_return s->uploadAnswers.isEmpty() ? UploadOutcome::saved(QStringLiteral("ride-%1").arg(index))
                                              : s->uploadAnswers.takeFirst();
+    }
+
+    void cancelInFlight() const override {
+        std::function<void()> hook;
+        {
+            QMutexLocker lock(&state->mutex);
+            state->cancelThreads.append(QThread::currentThread());
+            hook = state->onCancel;
+        }
+        if (hook) {
+            hook();
+        }
     }
 
     QList<Upload> uploads() const {
