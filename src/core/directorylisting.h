@@ -17,7 +17,7 @@ namespace DirectoryListing {
 
 struct Entry {
     QString name;
-    QByteArray rawName; // the name's bytes, only when they are not valid UTF-8
+    QByteArray rawName{}; // the name's bytes, only when they are not valid UTF-8
     std::optional<qint64> size;
     std::optional<Instant> modified;
     bool regularFile = false; // judged on the entry itself: a symbolic link is not a regular file

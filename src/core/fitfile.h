@@ -14,7 +14,7 @@ struct FitFile {
     Instant modified = Instant::distantPast();
     // The name's bytes as the file system holds them, kept only when they are not valid UTF-8 (name
     // then shows them with replacement characters and cannot be used to open the file).
-    QByteArray rawName;
+    QByteArray rawName{};
 
     // The ride's identity in the ledger: the name and the size, so a rewritten file is a new ride.
     // A name that is not valid UTF-8 also carries its bytes in hex, so two such names never share a key.

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <cstdio>
+#include <unistd.h>
+
 using namespace velotta;
 using velotta::test::RideFolder;
 
@@ -55,6 +58,31 @@ private slots:
     void keyNamesTheSize() {
         QCOMPARE(FitFile({"x.fit", 5000, now}).key(), QStringLiteral("x.fit|5000"));
         QCOMPARE(FitFile({"x.fit", 0, now}).key(), QStringLiteral("x.fit|0"));
+    }
+
+    void namesThatAreNotUtf8KeepTheirBytes() {
+        // Both show as "caf\uFFFD.fit"; only their bytes tell them apart.
+        const FitFile e9{QString::fromUtf8("caf\xe9.fit"), 5000, now, QByteArray("caf\xe9.fit")};
+        const FitFile e8{QString::fromUtf8("caf\xe8.fit"), 5000, now, QByteArray("caf\xe8.fit")};
+        QCOMPARE(e9.name, e8.name);
+        QVERIFY(e9.key() != e8.key());
+        QVERIFY(e9.key().startsWith(e9.name + "|5000|"));
+        QCOMPARE(e9.fileName(), QByteArray("caf\xe9.fit"));
+        const FitFile plain{QStringLiteral("café.fit"), 5000, now};
+        QCOMPARE(plain.key(), QStringLiteral("café.fit|5000"));
+        QCOMPARE(plain.fileName(), QByteArray("caf\xc3\xa9.fit"));
+
+        RideFolder folder;
+        const QByteArray raw = QFile::encodeName(folder.path()) + "/caf\xe9.fit";
+        QFile file;
+        QVERIFY(file.open(::fopen(raw.constData(), "w"), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        file.write(RideFolder::fitBytes(5000));
+        file.close();
+        const auto files = ReadyFiles::list(folder.path());
+        QVERIFY(files);
+        QCOMPARE(files->size(), 1);
+        QCOMPARE(files->first().rawName, QByteArray("caf\xe9.fit"));
+        ::unlink(raw.constData()); // QTemporaryDir cannot remove it by itself
     }
 
     void listTakesOnlyFitRegularFilesAtTheTop() {
