@@ -221,7 +221,13 @@ QCoro::Task<PassResult> SyncEngine::Context::pass(QString folder, Progress progr
     }
 
     // 3. Session.
-    const SessionStore::Lookup lookup = m_store->lookup();
+    SessionStore::Lookup lookup;
+    try {
+        lookup = m_store->lookup();
+    } catch (const std::exception& e) {
+        qCDebug(lcEngine) << "session store failed:" << e.what();
+        lookup.state = SessionStore::Lookup::State::unavailable;
+    }
     if (lookup.state != SessionStore::Lookup::State::found || !lookup.session) {
         result.storeUnavailable = lookup.state == SessionStore::Lookup::State::unavailable;
         result.needsSignIn = !result.storeUnavailable;
