@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 
@@ -30,5 +31,8 @@ QStringList candidates(const Environment& environment);
 // own default <home>/Documents/Zwift/Activities. The rider's saved choice, when there is one,
 // always comes before this. Reads the disk: keep it off the main thread.
 QString findDefault(const Environment& environment);
+
+// findDefault() on a pool thread, for the main thread to await (co_await with qcorofuture.h).
+QFuture<QString> findDefaultInBackground(Environment environment);
 
 } // namespace velotta::ZwiftFolder

@@ -162,6 +162,9 @@ void ZwiftFolderTest::findsTheFolder() {
     environment.documentsFolder = documents.isEmpty() ? QString() : home.filePath(documents);
     environment.winePrefix = winePrefix.isEmpty() ? QString() : home.filePath(winePrefix);
     QCOMPARE(ZwiftFolder::findDefault(environment), home.filePath(expected));
+    auto background = ZwiftFolder::findDefaultInBackground(environment);
+    background.waitForFinished();
+    QCOMPARE(background.result(), home.filePath(expected));
 }
 
 void ZwiftFolderTest::linkedSteamFoldersCountOnce() {

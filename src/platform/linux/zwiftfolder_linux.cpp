@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 #include <optional>
 
 namespace velotta::ZwiftFolder {
@@ -142,6 +143,10 @@ QString findDefault(const Environment& environment) {
     if (!found.isEmpty())
         return found.constFirst();
     return QDir::cleanPath(environment.home + QStringLiteral("/Documents/") + activities);
+}
+
+QFuture<QString> findDefaultInBackground(Environment environment) {
+    return QtConcurrent::run([environment = std::move(environment)] { return findDefault(environment); });
 }
 
 } // namespace velotta::ZwiftFolder
