@@ -11,10 +11,11 @@ namespace velotta {
 // Events arrive on the thread the watch lives on (the main thread in the app).
 //
 // A folder that is missing, or deleted while watched, is waited for: the watch moves to its nearest
-// existing ancestor and comes back to the folder as soon as it exists again (changed() then fires,
-// since the folder may already hold rides). A folder that exists but cannot be watched (not a
-// folder, unreadable, the system's watch limit reached) leaves the watch in State::failed, which
-// the app shows to the rider; passes from the timer still run.
+// existing ancestor and comes back to the folder as soon as it exists again. changed() fires when
+// the watched folder goes away and when it comes back (it may already hold rides); events above the
+// missing folder that do not bring it back are not reported. A folder that exists but cannot be watched (not
+// a folder, unreadable, the system's watch limit reached) leaves the watch in State::failed, which the app
+// shows to the rider; passes from the timer still run.
 class FolderWatch : public QObject {
     Q_OBJECT
 public:
