@@ -46,7 +46,8 @@ const char description[] =
     "Without options it runs like --headless (the tray icon and setup window are not built yet).\n"
     "\n"
     "Exit status: 0 done; 1 could not start or a bad option; with --once, 2 sign-in needed and\n"
-    "3 the Zwift folder cannot be read; 4 --once or --sign-out while Velotta Sync is running;\n"
+    "3 the Zwift folder cannot be read; 4 --once or --sign-out while Velotta Sync is running, or\n"
+    "--folder when the running copy does not answer;\n"
     "128 + the signal's number when --once is stopped by a signal.";
 
 std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Terminal& out, Terminal& errors) {
@@ -68,7 +69,7 @@ std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Termina
     const QCommandLineOption folder(
         QStringLiteral("folder"),
         QStringLiteral("Use <dir> as the Zwift folder from now on (it is remembered, "
-                       "like choosing it in the app)."),
+                       "like choosing it in the app; a running Velotta Sync takes it over)."),
         QStringLiteral("dir"));
     parser.addOptions({help, version, headless, once, signOut, folder});
 
@@ -113,6 +114,27 @@ std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Termina
     return line;
 }
 
+// --folder while a copy runs: that copy takes the folder, as if the rider had chosen it there.
+int handOverFolder(const SingleInstance& guard, const QString& folder, Terminal& out, Terminal& errors) {
+    switch (guard.handOverFolder(folder)) {
+    case SingleInstance::HandOver::accepted:
+        out.line(QStringLiteral("Velotta Sync is already running; it now uses %1 as the Zwift folder.")
+                     .arg(folder));
+        return 0;
+    case SingleInstance::HandOver::refused:
+        errors.line(
+            QStringLiteral("velotta-sync: the running Velotta Sync did not accept %1 as the Zwift folder")
+                .arg(folder));
+        return startFailed;
+    case SingleInstance::HandOver::unreachable:
+        break;
+    }
+    errors.line(QStringLiteral("velotta-sync: Velotta Sync is already running but did not answer; %1 was not "
+                               "taken (stop it, then start again with --folder)")
+                    .arg(folder));
+    return otherCopyRunning;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +156,10 @@ int main(int argc, char** argv) {
     // The single-copy guard comes before anything else is built. A second launch of the app brings
     // the first forward; a script's one-off job must not run beside it (two engines, one ledger).
     SingleInstance guard;
+    if (mode == Mode::windowless && commandLine->folder &&
+        guard.claim() == SingleInstance::Claim::otherCopyRunning) {
+        return handOverFolder(guard, *commandLine->folder, out, errors);
+    }
     if (mode == Mode::windowless) {
         if (!OneCopy::ensure(guard)) {
             out.line(QStringLiteral("Velotta Sync is already running; it was asked to show itself."));

@@ -1,5 +1,7 @@
 #include "platform/keychainstore.h"
 
+#include "platform/logging.h"
+
 #include <velotta/config.h>
 
 #include <QCoreApplication>
@@ -202,6 +204,9 @@ Outcome runJob(Operation operation, const QString& service, QByteArray data,
                                          pending->finish({Answer::notFound, {}});
                                      break;
                                  default:
+                                     // The library's own words on the failure; they carry no secret.
+                                     qCDebug(logStore) << "secret store job failed:" << done->error()
+                                                       << done->errorString();
                                      pending->finish({Answer::unavailable, {}});
                                      break;
                                  }
@@ -247,26 +252,41 @@ SessionStore::Lookup KeychainStore::lookup() {
     const Outcome outcome = runJob(Operation::read, m_service, {}, m_timeout);
     switch (outcome.answer) {
     case Answer::value:
-        if (auto session = decode(outcome.data))
+        if (auto session = decode(outcome.data)) {
+            qCDebug(logStore) << "session found for" << m_service;
             return {Lookup::State::found, std::move(session)};
+        }
+        qCDebug(logStore) << "the stored item of" << m_service << "is not a valid session";
         return {Lookup::State::empty, std::nullopt};
     case Answer::notFound:
+        qCDebug(logStore) << "no session stored for" << m_service;
         return {Lookup::State::empty, std::nullopt};
     case Answer::unavailable:
         break;
     }
+    qCDebug(logStore) << "secret store unavailable for" << m_service;
     return {Lookup::State::unavailable, std::nullopt};
 }
 
 void KeychainStore::save(const std::optional<RiderSession>& session) {
     if (!session) {
-        runJob(Operation::remove, m_service, {}, m_timeout);
+        const Outcome outcome = runJob(Operation::remove, m_service, {}, m_timeout);
+        qCDebug(logStore) << (outcome.answer == Answer::unavailable ? "could not remove the session of"
+                                                                    : "session removed for")
+                          << m_service;
         return;
     }
     // The write replaces the item in place; deleting first would lose the stored session whenever
     // the add then fails.
-    if (auto data = encode(*session))
-        runJob(Operation::write, m_service, std::move(*data), m_timeout);
+    auto data = encode(*session);
+    if (!data) {
+        qCDebug(logStore) << "session not saved: its expiry is not a finite time";
+        return;
+    }
+    const Outcome outcome = runJob(Operation::write, m_service, std::move(*data), m_timeout);
+    qCDebug(logStore) << (outcome.answer == Answer::value ? "session saved for"
+                                                          : "could not save the session of")
+                      << m_service;
 }
 
 std::optional<QByteArray> KeychainStore::encode(const RiderSession& session) {

@@ -5,27 +5,49 @@
 #include <chrono>
 #include <memory>
 
+class QLocalSocket;
+
 namespace velotta {
 
-// The per-user guard that keeps one running copy of the app. On Linux: a lock file and a local
-// socket in a private folder of the user's runtime directory ($XDG_RUNTIME_DIR/<bundle id>.<uid>,
-// mode 0700). The copy holding the lock listens on the socket; a later copy asks it to come
-// forward and then ends. A lock left by a copy that died is taken over.
+// The per-user guard that keeps one running copy of the app, tied to the ledger it writes.
+//
+// Two locks (QLockFile, taken over when the copy that left them died):
+// - "sent.json.lock" beside the ledger: two copies that share a ledger never both run, whatever
+//   their environment (another or no XDG_RUNTIME_DIR);
+// - "instance.lock" in a private folder of the user's runtime directory
+//   ($XDG_RUNTIME_DIR/<bundle id>.<uid>, mode 0700), beside the local socket "instance.socket" on
+//   which the running copy hears from later ones.
+//
+// The socket speaks one line each way, and only with processes of the same user:
+//   "activate\n"              -> "ok\n"                  show the setup window
+//   "folder <base64 path>\n"  -> "ok\n" or "refused\n"   use this folder (an absolute path to an
+//                                                        existing directory, its bytes in base64)
+// Anything else, or a line over 16 KiB, ends the connection unanswered.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Claim {
-        primary,          // this process holds the guard and listens for other copies
+        primary,          // this process holds the guard
         otherCopyRunning, // a live copy holds it
         unavailable,      // no safe place for the guard: run unguarded rather than not at all
     };
 
+    enum class HandOver {
+        accepted,    // the running copy took the folder
+        refused,     // the running copy did not accept it (not an absolute path to a folder)
+        unreachable, // no running copy answered in time
+    };
+
+    // The app's guard: the runtime folder above and the ledger's folder (Paths::ledgerPath()).
     explicit SingleInstance(QObject* parent = nullptr);
-    // folder: where the lock and the socket live (created 0700 when missing), for tests.
-    explicit SingleInstance(QString folder, QObject* parent = nullptr);
+    // folder: where the runtime lock and the socket live (created 0700 when missing);
+    // ledgerFolder: where "sent.json.lock" goes (created when missing); empty for no ledger lock.
+    explicit SingleInstance(QString folder, QString ledgerFolder = {}, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the guard. Call once, before anything else of the app is built.
+    // Takes the guard. Call once, before anything else of the app is built. Primary when the
+    // ledger lock is held even if the runtime folder is unusable (later copies then cannot reach
+    // this one, but cannot run beside it either).
     Claim claim();
     bool isPrimary() const;
 
@@ -33,15 +55,29 @@ public:
     // Waits (blocking, no event loop needed) at most timeout, also for a copy still starting up.
     bool activatePrimary(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000)) const;
 
+    // From a later copy: hands folder (an absolute path to an existing directory) to the copy
+    // holding the guard, which emits folderHandedOver(). Blocking, like activatePrimary().
+    HandOver handOverFolder(const QString& folder,
+                            std::chrono::milliseconds timeout = std::chrono::milliseconds(3000)) const;
+
     QString folder() const { return m_folder; }
+    QString ledgerFolder() const { return m_ledgerFolder; }
 
 signals:
     // On the primary: another copy was started; show the setup window.
     void activationRequested();
+    // On the primary: a later copy was started with --folder; use folder (an absolute, clean path
+    // of a directory that existed when it arrived) as the Zwift folder from now on: save it, watch
+    // it and run a pass, as when the rider chooses it.
+    void folderHandedOver(const QString& folder);
 
 private:
     class Guard;
+    QByteArray ask(const QByteArray& request, std::chrono::milliseconds timeout) const;
+    void answer(QLocalSocket* socket);
+
     QString m_folder;
+    QString m_ledgerFolder;
     std::unique_ptr<Guard> m_guard;
 };
 

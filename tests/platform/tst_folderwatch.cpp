@@ -26,6 +26,8 @@ private slots:
     void reportsEntryChanges();
     void cannotWatch_data();
     void cannotWatch();
+    void comesBackToARecreatedFolder_data();
+    void comesBackToARecreatedFolder();
     void newWatchReplacesTheOld();
     void cancelEndsTheWatch();
 };
@@ -66,22 +68,69 @@ void FolderWatchTest::reportsEntryChanges() {
 
 void FolderWatchTest::cannotWatch_data() {
     QTest::addColumn<QString>("name");
-    QTest::newRow("missing") << "missing";
-    QTest::newRow("a file") << "file.fit";
-    QTest::newRow("empty path") << "";
+    QTest::addColumn<FolderWatch::State>("state");
+    QTest::newRow("missing: waited for") << "missing" << FolderWatch::State::waitingForFolder;
+    QTest::newRow("missing below a missing folder: waited for")
+        << "gone/Zwift/Activities" << FolderWatch::State::waitingForFolder;
+    QTest::newRow("a file: failed") << "file.fit" << FolderWatch::State::failed;
+    QTest::newRow("empty path: idle") << "" << FolderWatch::State::idle;
 }
 
 void FolderWatchTest::cannotWatch() {
     QFETCH(QString, name);
+    QFETCH(FolderWatch::State, state);
     QTemporaryDir root;
     QVERIFY(root.isValid());
     QVERIFY(touch(root.filePath("file.fit")));
 
     FolderWatch watch;
     QVERIFY(watch.watch(root.path())); // a watch that works, to be replaced
-    QVERIFY(!watch.watch(name.isEmpty() ? QString() : root.filePath(name)));
+    QSignalSpy stateChanged(&watch, &FolderWatch::stateChanged);
+    const QString folder = name.isEmpty() ? QString() : root.filePath(name);
+    QVERIFY(!watch.watch(folder));
     QVERIFY(!watch.isWatching());
-    QVERIFY(watch.folder().isEmpty());
+    QCOMPARE(watch.state(), state);
+    QCOMPARE(stateChanged.last().at(0).value<FolderWatch::State>(), state);
+    QCOMPARE(watch.folder(), folder);
+}
+
+void FolderWatchTest::comesBackToARecreatedFolder_data() {
+    QTest::addColumn<QString>("removed"); // what is deleted, relative to the root; empty: missing at start
+    QTest::newRow("folder deleted") << "Zwift/Activities";
+    QTest::newRow("folder and its parent deleted") << "Zwift";
+    QTest::newRow("folder missing from the start") << "";
+}
+
+void FolderWatchTest::comesBackToARecreatedFolder() {
+    QFETCH(QString, removed);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir dir(root.filePath("Zwift/Activities"));
+    FolderWatch watch;
+    QSignalSpy changed(&watch, &FolderWatch::changed);
+    QSignalSpy stateChanged(&watch, &FolderWatch::stateChanged);
+
+    if (removed.isEmpty()) {
+        QVERIFY(!watch.watch(dir.path()));
+    } else {
+        QVERIFY(QDir().mkpath(dir.path()));
+        QVERIFY(watch.watch(dir.path()));
+        QVERIFY(QDir(root.filePath(removed)).removeRecursively());
+        QTRY_COMPARE(watch.state(), FolderWatch::State::waitingForFolder);
+    }
+    QCOMPARE(watch.state(), FolderWatch::State::waitingForFolder);
+    changed.clear();
+    stateChanged.clear();
+
+    // Zwift makes the folder again (a new install, a restored backup) and writes a ride into it.
+    QVERIFY(QDir().mkpath(dir.path()));
+    QVERIFY(stateChanged.wait());
+    QTRY_COMPARE(watch.state(), FolderWatch::State::watching);
+    QVERIFY(watch.isWatching());
+    QVERIFY(changed.count() >= 1); // the folder may already hold rides
+    changed.clear();
+    QVERIFY(touch(dir.filePath("ride.fit")));
+    QVERIFY(changed.wait());
 }
 
 void FolderWatchTest::newWatchReplacesTheOld() {

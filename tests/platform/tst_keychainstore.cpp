@@ -1,6 +1,7 @@
 // The stored form of the session, and a store that cannot be reached: no session bus, or a Secret
 // Service that never answers. The real keyring is tst_keychainstore_keyring.
 #include "platform/keychainstore.h"
+#include "platform/logging.h"
 #include "privatebus.h"
 
 #include <velotta/config.h>
@@ -55,6 +56,7 @@ private slots:
     void decodes_data();
     void decodes();
     void defaultsToTheBundleId();
+    void logsAreQuietByDefault();
 
     // These two change the session bus of the process; the silent store comes last because its
     // unanswered job stays queued in the secret-store library until the process ends.
@@ -179,6 +181,15 @@ void KeychainStoreTest::defaultsToTheBundleId() {
     const KeychainStore store;
     QCOMPARE(store.service(), QString::fromUtf8(config::bundleId));
     QCOMPARE(store.timeout(), 5000ms);
+}
+
+void KeychainStoreTest::logsAreQuietByDefault() {
+    for (const QLoggingCategory* category : {&logStore(), &logWatch()}) {
+        QVERIFY2(!category->isDebugEnabled() && !category->isInfoEnabled(), category->categoryName());
+        QVERIFY(category->isWarningEnabled());
+    }
+    QCOMPARE(QByteArray(logStore().categoryName()), QByteArray("velotta.store"));
+    QCOMPARE(QByteArray(logWatch().categoryName()), QByteArray("velotta.watch"));
 }
 
 void KeychainStoreTest::noSessionBusIsUnavailable() {

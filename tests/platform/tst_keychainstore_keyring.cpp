@@ -10,6 +10,7 @@
 #include <QDBusVariant>
 #include <QDirIterator>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -139,6 +140,8 @@ void KeychainStoreKeyringTest::initTestCase() {
     if (QStandardPaths::findExecutable(QStringLiteral("secret-tool")).isEmpty())
         QSKIP("secret-tool is not installed");
     qInstallMessageHandler(collectMessage);
+    // The store's own log is on, so that the check below covers what it writes.
+    QLoggingCategory::setFilterRules(QStringLiteral("velotta.store.debug=true"));
 }
 
 void KeychainStoreKeyringTest::init() {
@@ -286,6 +289,7 @@ void KeychainStoreKeyringTest::noTokenInTheClear() {
         QVERIFY2(!message.contains(QLatin1String("access-")) && !message.contains(QLatin1String("refresh-")),
                  "a token reached the log");
     }
+    QVERIFY(messages.contains(QStringLiteral("session saved for \"%1\"").arg(m_service)));
 }
 
 void KeychainStoreKeyringTest::lockedCollectionIsUnavailable() {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -34,9 +35,11 @@ QString claimName(SingleInstance::Claim claim) {
 }
 
 // Takes the guard, says how that went, then blocks (without an event loop) until killed.
+// --hold <folder> [<ledger folder>]
 int holdGuard(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    SingleInstance guard(QString::fromLocal8Bit(argv[2]));
+    SingleInstance guard(QString::fromLocal8Bit(argv[2]),
+                         argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
     std::printf("%s\n", qPrintable(claimName(guard.claim())));
     std::fflush(stdout);
     char buffer[16];
@@ -50,6 +53,26 @@ int startSecondCopy(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     SingleInstance guard(QString::fromLocal8Bit(argv[2]));
     return OneCopy::ensure(guard) ? 1 : 0;
+}
+
+QString handOverName(SingleInstance::HandOver result) {
+    switch (result) {
+    case SingleInstance::HandOver::accepted:
+        return QStringLiteral("accepted");
+    case SingleInstance::HandOver::refused:
+        return QStringLiteral("refused");
+    case SingleInstance::HandOver::unreachable:
+        return QStringLiteral("unreachable");
+    }
+    return {};
+}
+
+// A later copy started with a folder: --hand-over <folder> <path>; prints what came of it.
+int handOver(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    SingleInstance guard(QString::fromLocal8Bit(argv[2]));
+    std::printf("%s\n", qPrintable(handOverName(guard.handOverFolder(QFile::decodeName(argv[3]), 2000ms))));
+    return 0;
 }
 
 mode_t modeOf(const QString& path) {
@@ -73,6 +96,12 @@ private slots:
     void folderIsPrivate();
     void unsafeFolderRunsUnguarded();
     void defaultFolderIsPerUserInTheRuntimeFolder();
+    void copiesSharingALedgerNeverBothRun_data();
+    void copiesSharingALedgerNeverBothRun();
+    void folderHandedToTheRunningCopy_data();
+    void folderHandedToTheRunningCopy();
+    void requestsAreChecked_data();
+    void requestsAreChecked();
 
 private:
     QProcess* startCopy(const QString& mode);
@@ -183,8 +212,146 @@ void OneCopyTest::defaultFolderIsPerUserInTheRuntimeFolder() {
              QStringLiteral("%1/%2.%3").arg(runtime, QString::fromUtf8(config::bundleId)).arg(getuid()));
 }
 
+void OneCopyTest::copiesSharingALedgerNeverBothRun_data() {
+    QTest::addColumn<QString>("laterRuntime"); // relative to the root; "link": a folder that cannot be used
+    QTest::addColumn<QString>("laterLedger");
+    QTest::addColumn<SingleInstance::Claim>("expected");
+
+    QTest::newRow("same ledger, another runtime folder")
+        << "other-runtime"
+        << "data/Velotta" << SingleInstance::Claim::otherCopyRunning;
+    QTest::newRow("same ledger, no usable runtime folder")
+        << "link"
+        << "data/Velotta" << SingleInstance::Claim::otherCopyRunning;
+    QTest::newRow("another ledger, another runtime folder")
+        << "other-runtime"
+        << "other-data/Velotta" << SingleInstance::Claim::primary;
+    QTest::newRow("another ledger, same runtime folder")
+        << "guard"
+        << "other-data/Velotta" << SingleInstance::Claim::otherCopyRunning;
+}
+
+void OneCopyTest::copiesSharingALedgerNeverBothRun() {
+    QFETCH(QString, laterRuntime);
+    QFETCH(QString, laterLedger);
+    QFETCH(SingleInstance::Claim, expected);
+    const QString ledger = m_root->filePath(QStringLiteral("data/Velotta"));
+
+    auto* holder = new QProcess;
+    m_copies << holder;
+    holder->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), m_folder, ledger});
+    QVERIFY(holder->waitForReadyRead());
+    QCOMPARE(holder->readLine().trimmed(), QByteArray("primary"));
+    QVERIFY(QFile::exists(ledger + QStringLiteral("/sent.json.lock")));
+
+    QString runtime = m_root->filePath(laterRuntime);
+    if (laterRuntime == QStringLiteral("link")) {
+        QVERIFY(QFile::link(m_root->path(), runtime));
+    }
+    {
+        SingleInstance later(runtime, m_root->filePath(laterLedger));
+        QCOMPARE(later.claim(), expected);
+    }
+
+    // The holder dies without cleaning up: the ledger's lock passes to the next copy.
+    holder->kill();
+    QVERIFY(holder->waitForFinished());
+    SingleInstance next(runtime, ledger);
+    QCOMPARE(next.claim(), SingleInstance::Claim::primary);
+    QVERIFY(next.isPrimary());
+}
+
+void OneCopyTest::folderHandedToTheRunningCopy_data() {
+    QTest::addColumn<QString>("given"); // relative to the root, or as is when it starts with "/" or "="
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("received"); // relative to the root; empty: nothing handed over
+
+    QTest::newRow("folder") << "rides"
+                            << "accepted"
+                            << "rides";
+    QTest::newRow("path with dots and a new line") << "rides/../odd\nname/."
+                                                   << "accepted"
+                                                   << "odd\nname";
+    QTest::newRow("missing folder") << "missing"
+                                    << "refused"
+                                    << "";
+    QTest::newRow("a file") << "file.fit"
+                            << "refused"
+                            << "";
+    QTest::newRow("relative path") << "=rides"
+                                   << "refused"
+                                   << "";
+    QTest::newRow("nothing running") << "rides"
+                                     << "unreachable"
+                                     << "";
+}
+
+void OneCopyTest::folderHandedToTheRunningCopy() {
+    QFETCH(QString, given);
+    QFETCH(QString, answer);
+    QFETCH(QString, received);
+    QVERIFY(QDir(m_root->path()).mkpath(QStringLiteral("rides")));
+    QVERIFY(QDir(m_root->path()).mkpath(QStringLiteral("odd\nname")));
+    QFile file(m_root->filePath(QStringLiteral("file.fit")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+
+    SingleInstance first(m_folder);
+    QSignalSpy handedOver(&first, &SingleInstance::folderHandedOver);
+    QSignalSpy activated(&first, &SingleInstance::activationRequested);
+    if (answer != QStringLiteral("unreachable"))
+        QCOMPARE(first.claim(), SingleInstance::Claim::primary);
+
+    const QString path = given.startsWith(u'=') ? given.mid(1) : m_root->path() + u'/' + given;
+    auto* later = new QProcess;
+    m_copies << later;
+    later->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hand-over"), m_folder, path});
+    QSignalSpy finished(later, &QProcess::finished);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(later->readAllStandardOutput().trimmed(), answer.toUtf8());
+    if (received.isEmpty()) {
+        QCOMPARE(handedOver.count(), 0);
+    } else {
+        QCOMPARE(handedOver.count(), 1);
+        QCOMPARE(handedOver.at(0).at(0).toString(), m_root->filePath(received));
+    }
+    QCOMPARE(activated.count(), 0);
+}
+
+void OneCopyTest::requestsAreChecked_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("reply");
+
+    QTest::newRow("activate") << QByteArray("activate\n") << QByteArray("ok\n");
+    QTest::newRow("not base64") << QByteArray("folder /tmp\n") << QByteArray("refused\n");
+    QTest::newRow("empty folder") << QByteArray("folder \n") << QByteArray("refused\n");
+    QTest::newRow("relative") << "folder " + QByteArray("tmp").toBase64() + '\n' << QByteArray("refused\n");
+    QTest::newRow("with a NUL") << "folder " + QByteArray("/tmp\0/x", 7).toBase64() + '\n'
+                                << QByteArray("refused\n");
+    QTest::newRow("unknown request") << QByteArray("quit\n") << QByteArray();
+    QTest::newRow("over-long line") << QByteArray(20000, 'a') << QByteArray();
+}
+
+void OneCopyTest::requestsAreChecked() {
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, reply);
+    SingleInstance first(m_folder);
+    QCOMPARE(first.claim(), SingleInstance::Claim::primary);
+    QSignalSpy handedOver(&first, &SingleInstance::folderHandedOver);
+
+    QLocalSocket socket;
+    socket.connectToServer(m_folder + QStringLiteral("/instance.socket"));
+    QVERIFY(socket.waitForConnected(2000));
+    socket.write(request);
+    QSignalSpy closed(&socket, &QLocalSocket::disconnected);
+    QVERIFY(closed.wait(5000));
+    QCOMPARE(socket.readAll(), reply);
+    QCOMPARE(handedOver.count(), 0);
+}
+
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--hold") == 0)
+    if (argc == 4 && std::strcmp(argv[1], "--hand-over") == 0)
+        return handOver(argc, argv);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--hold") == 0)
         return holdGuard(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--second") == 0)
         return startSecondCopy(argc, argv);

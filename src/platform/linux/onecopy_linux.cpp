@@ -1,10 +1,13 @@
 #include "platform/onecopy.h"
 
+#include "platform/paths.h"
+
 #include <velotta/config.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -12,6 +15,7 @@
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,9 +24,12 @@ namespace velotta {
 
 namespace {
 
-constexpr QByteArrayView request = "activate\n";
+constexpr QByteArrayView activateRequest = "activate\n";
+constexpr QByteArrayView folderRequest = "folder ";
 constexpr QByteArrayView confirmation = "ok\n";
-constexpr int maxLine = 64;
+constexpr QByteArrayView refusal = "refused\n";
+// Room for a path of PATH_MAX bytes in base64.
+constexpr int maxLine = 16 * 1024;
 
 QString defaultFolder() {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -59,6 +66,26 @@ bool peerIsUs(const QLocalSocket& socket) {
     return peer.uid == ::getuid();
 }
 
+QString ledgerFolderOf(const QString& ledgerPath) {
+    return ledgerPath.isEmpty() ? QString() : QFileInfo(ledgerPath).path();
+}
+
+// The folder a "folder" request names, when it is an absolute path to an existing directory.
+std::optional<QString> requestedFolder(QByteArrayView line) {
+    if (!line.startsWith(folderRequest) || !line.endsWith('\n'))
+        return std::nullopt;
+    const QByteArrayView encoded = line.sliced(folderRequest.size(), line.size() - folderRequest.size() - 1);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(encoded.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty() || decoded.decoded.contains('\0') ||
+        !decoded.decoded.startsWith('/'))
+        return std::nullopt;
+    const QFileInfo info(QFile::decodeName(decoded.decoded));
+    if (!info.isDir())
+        return std::nullopt;
+    return QDir::cleanPath(info.absoluteFilePath());
+}
+
 QString lockPath(const QString& folder) {
     return folder + QStringLiteral("/instance.lock");
 }
@@ -71,28 +98,34 @@ QString socketPath(const QString& folder) {
 
 class SingleInstance::Guard {
 public:
-    explicit Guard(const QString& folder)
-        : lock(lockPath(folder)) {
-        // Only a lock whose process is gone is stale; a copy may run for weeks.
-        lock.setStaleLockTime(0);
+    // Only a lock whose process is gone is stale; a copy may run for weeks.
+    static std::unique_ptr<QLockFile> lockAt(const QString& path) {
+        auto lock = std::make_unique<QLockFile>(path);
+        lock->setStaleLockTime(0);
+        return lock;
     }
 
-    QLockFile lock;
+    std::unique_ptr<QLockFile> ledgerLock;
+    std::unique_ptr<QLockFile> lock;
     QLocalServer server;
     bool primary = false;
 };
 
 SingleInstance::SingleInstance(QObject* parent)
-    : SingleInstance(defaultFolder(), parent) {}
+    : SingleInstance(defaultFolder(), ledgerFolderOf(Paths::ledgerPath()), parent) {}
 
-SingleInstance::SingleInstance(QString folder, QObject* parent)
+SingleInstance::SingleInstance(QString folder, QString ledgerFolder, QObject* parent)
     : QObject(parent)
-    , m_folder(std::move(folder)) {}
+    , m_folder(std::move(folder))
+    , m_ledgerFolder(std::move(ledgerFolder)) {}
 
 SingleInstance::~SingleInstance() {
     if (m_guard && m_guard->primary) {
         m_guard->server.close();
-        m_guard->lock.unlock();
+        if (m_guard->lock)
+            m_guard->lock->unlock();
+        if (m_guard->ledgerLock)
+            m_guard->ledgerLock->unlock();
     }
 }
 
@@ -103,12 +136,35 @@ bool SingleInstance::isPrimary() const {
 SingleInstance::Claim SingleInstance::claim() {
     if (isPrimary())
         return Claim::primary;
-    if (!preparePrivateFolder(m_folder))
-        return Claim::unavailable;
-    auto guard = std::make_unique<Guard>(m_folder);
-    if (!guard->lock.tryLock(0)) {
-        return guard->lock.error() == QLockFile::LockFailedError ? Claim::otherCopyRunning
-                                                                 : Claim::unavailable;
+    auto guard = std::make_unique<Guard>();
+
+    // The lock beside the ledger decides first: it holds whatever the environment says.
+    if (!m_ledgerFolder.isEmpty() && QDir().mkpath(m_ledgerFolder)) {
+        guard->ledgerLock = Guard::lockAt(m_ledgerFolder + QStringLiteral("/sent.json.lock"));
+        if (!guard->ledgerLock->tryLock(0)) {
+            if (guard->ledgerLock->error() == QLockFile::LockFailedError)
+                return Claim::otherCopyRunning;
+            guard->ledgerLock.reset(); // unwritable data folder: the runtime lock alone guards
+        }
+    }
+
+    if (!preparePrivateFolder(m_folder)) {
+        if (!guard->ledgerLock)
+            return Claim::unavailable;
+        guard->primary = true;
+        m_guard = std::move(guard);
+        return Claim::primary;
+    }
+    guard->lock = Guard::lockAt(lockPath(m_folder));
+    if (!guard->lock->tryLock(0)) {
+        if (guard->lock->error() == QLockFile::LockFailedError)
+            return Claim::otherCopyRunning;
+        if (!guard->ledgerLock)
+            return Claim::unavailable;
+        guard->lock.reset();
+        guard->primary = true;
+        m_guard = std::move(guard);
+        return Claim::primary;
     }
 
     // The lock is ours, so a socket file left behind belongs to a copy that died.
@@ -126,22 +182,7 @@ SingleInstance::Claim SingleInstance::claim() {
             }
             // A caller that never finishes its request does not keep the socket forever.
             QTimer::singleShot(5000, socket, &QLocalSocket::abort);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (!socket->canReadLine()) {
-                    if (socket->bytesAvailable() > maxLine)
-                        socket->abort();
-                    return;
-                }
-                const QByteArray line = socket->readLine(maxLine);
-                if (line == request) {
-                    socket->write(confirmation.data(), confirmation.size());
-                    socket->flush(); // the answer goes out even if the event loop is busy next
-                    socket->disconnectFromServer();
-                    emit activationRequested();
-                } else {
-                    socket->abort();
-                }
-            });
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
         }
     });
     // Without a socket this copy still holds the guard; later copies just cannot bring it forward.
@@ -151,7 +192,36 @@ SingleInstance::Claim SingleInstance::claim() {
     return Claim::primary;
 }
 
-bool SingleInstance::activatePrimary(std::chrono::milliseconds timeout) const {
+void SingleInstance::answer(QLocalSocket* socket) {
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() >= maxLine)
+            socket->abort();
+        return;
+    }
+    const QByteArray line = socket->readLine(maxLine + 1);
+    const auto reply = [socket](QByteArrayView text) {
+        socket->write(text.data(), text.size());
+        socket->flush(); // the answer goes out even if the event loop is busy next
+        socket->disconnectFromServer();
+    };
+    if (line == activateRequest) {
+        reply(confirmation);
+        emit activationRequested();
+    } else if (line.startsWith(folderRequest)) {
+        const auto folder = requestedFolder(line);
+        if (!folder) {
+            reply(refusal);
+            return;
+        }
+        // Acted on before the answer, so a later copy that hears "ok" finds the folder taken.
+        emit folderHandedOver(*folder);
+        reply(confirmation);
+    } else {
+        socket->abort();
+    }
+}
+
+QByteArray SingleInstance::ask(const QByteArray& request, std::chrono::milliseconds timeout) const {
     const QDeadlineTimer deadline(timeout);
     const QString path = socketPath(m_folder);
     while (true) {
@@ -159,19 +229,34 @@ bool SingleInstance::activatePrimary(std::chrono::milliseconds timeout) const {
         socket.connectToServer(path);
         if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
             if (!peerIsUs(socket))
-                return false;
-            socket.write(request.data(), request.size());
+                return {};
+            socket.write(request);
             socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
             while (!socket.canReadLine() && socket.bytesAvailable() <= maxLine &&
                    socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
             }
-            return socket.canReadLine() && socket.readLine(maxLine) == confirmation;
+            return socket.canReadLine() ? socket.readLine(maxLine) : QByteArray();
         }
         // The running copy may hold the lock but not listen yet.
         if (deadline.hasExpired())
-            return false;
+            return {};
         QThread::msleep(static_cast<unsigned long>(std::min<qint64>(50, deadline.remainingTime())));
     }
+}
+
+bool SingleInstance::activatePrimary(std::chrono::milliseconds timeout) const {
+    return ask(activateRequest.toByteArray(), timeout) == confirmation;
+}
+
+SingleInstance::HandOver SingleInstance::handOverFolder(const QString& folder,
+                                                        std::chrono::milliseconds timeout) const {
+    const QByteArray request = folderRequest.toByteArray() + QFile::encodeName(folder).toBase64() + '\n';
+    const QByteArray reply = ask(request, timeout);
+    if (reply == confirmation)
+        return HandOver::accepted;
+    if (reply == refusal)
+        return HandOver::refused;
+    return HandOver::unreachable;
 }
 
 namespace OneCopy {

@@ -1,0 +1,8 @@
+#include "platform/logging.h"
+
+namespace velotta {
+
+Q_LOGGING_CATEGORY(logStore, "velotta.store", QtWarningMsg)
+Q_LOGGING_CATEGORY(logWatch, "velotta.watch", QtWarningMsg)
+
+} // namespace velotta

@@ -1,0 +1,79 @@
+#include "platform/reachability.h"
+
+#include "platform/logging.h"
+
+#include <QNetworkInformation>
+#include <QPointer>
+#include <QTimer>
+#include <qcoro/qcorosignal.h>
+
+namespace velotta {
+
+Reachability::Reachability(bool online, QObject* parent)
+    : QObject(parent)
+    , m_online(online) {}
+
+void Reachability::setOnline(bool online) {
+    if (online == m_online)
+        return;
+    m_online = online;
+    emit onlineChanged(online);
+    if (online)
+        emit cameOnline();
+}
+
+QCoro::Task<bool> Reachability::waitOnline(std::chrono::milliseconds bound) {
+    if (m_online)
+        co_return true;
+    QPointer<Reachability> self(this);
+    // One timer ends the wait: at the bound, when the network comes back, or when this object goes
+    // away (awaiting the object's own signal would then never resume).
+    QTimer wake;
+    wake.setSingleShot(true);
+    const auto now = [&wake] { wake.start(0); };
+    connect(this, &Reachability::cameOnline, &wake, now);
+    connect(this, &QObject::destroyed, &wake, now);
+    wake.start(bound);
+    co_await qCoro(&wake, &QTimer::timeout);
+    co_return self && self->m_online;
+}
+
+namespace {
+
+bool reachable(QNetworkInformation::Reachability reachability) {
+    switch (reachability) {
+    case QNetworkInformation::Reachability::Disconnected:
+    case QNetworkInformation::Reachability::Local:
+        return false;
+    case QNetworkInformation::Reachability::Unknown: // nothing known: do not hold anything back
+    case QNetworkInformation::Reachability::Site:
+    case QNetworkInformation::Reachability::Online:
+        return true;
+    }
+    return true;
+}
+
+} // namespace
+
+NetworkReachability::NetworkReachability(QObject* parent)
+    : Reachability(true, parent) {
+    QNetworkInformation* information = QNetworkInformation::instance();
+    if (!information &&
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+        information = QNetworkInformation::instance();
+    if (!information || !information->supports(QNetworkInformation::Feature::Reachability)) {
+        qCDebug(logWatch) << "no network reachability backend; the network counts as reachable";
+        return;
+    }
+    m_active = true;
+    m_backend = information->backendName();
+    qCDebug(logWatch) << "network reachability from" << m_backend;
+    setOnline(reachable(information->reachability()));
+    connect(information, &QNetworkInformation::reachabilityChanged, this,
+            [this](QNetworkInformation::Reachability reachability) {
+                qCDebug(logWatch) << "network reachability" << reachability;
+                setOnline(reachable(reachability));
+            });
+}
+
+} // namespace velotta
