@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotimer.h>
@@ -31,8 +32,9 @@ QString newUuid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
+// Asked with the effective ids: the ones the replacement runs with.
 bool writable(const QString& path) {
-    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
 }
 
 void removeTree(const QString& path) {
@@ -363,8 +365,11 @@ QCoro::Task<Updater::Outcome> Updater::install(Updates::Release release) {
 
     const Settings settings = m_settings;
     const std::int64_t expected = release.build;
-    const Verdict verdict = co_await QtConcurrent::run(
+    // The futures are named: a lambda temporary inside a co_await expression is destroyed twice by
+    // GCC 12.
+    QFuture<Verdict> unpacking = QtConcurrent::run(
         [workDir, settings, expected] { return unpackAndCheck(workDir, settings, expected); });
+    const Verdict verdict = co_await unpacking;
     if (!self) {
         co_return Outcome::replaceFailed;
     }
@@ -382,9 +387,10 @@ QCoro::Task<Updater::Outcome> Updater::install(Updates::Release release) {
 
     const Updates::TrustAnchor anchor = m_settings.anchor;
     const QString newBundle = verdict.bundle;
-    const bool replaced = co_await QtConcurrent::run([newBundle, appBundle, anchor, expected] {
+    QFuture<bool> replacing = QtConcurrent::run([newBundle, appBundle, anchor, expected] {
         return replaceBundle(newBundle, appBundle, anchor, expected);
     });
+    const bool replaced = co_await replacing;
     if (!self) {
         co_return Outcome::replaceFailed;
     }
