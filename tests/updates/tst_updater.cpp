@@ -40,6 +40,7 @@ private slots:
     void waitsWhileAPassRuns();
     void leavesReadOnlyInstallAlone();
     void noCheckWhileInstalling();
+    void startChecksAfterTheFirstDelayAndThenRepeats();
 
 private:
     struct Result {
@@ -353,6 +354,23 @@ void TestUpdater::noCheckWhileInstalling() {
     QCOMPARE(finished.at(0).at(0).value<Outcome>(), Outcome::relaunched);
     QCOMPARE(m_server->requests().size(), 2);
     QCOMPARE(finished.size(), 1);
+}
+
+void TestUpdater::startChecksAfterTheFirstDelayAndThenRepeats() {
+    m_server->setFallback(ScriptedServer::Response::answer(200, feed(installedBuild)));
+    Updater::Settings quick = settings();
+    quick.firstCheck = std::chrono::milliseconds(10);
+    quick.interval = std::chrono::milliseconds(200);
+    Updater updater([] { return false; }, quick);
+    QSignalSpy finished(&updater, &Updater::checkFinished);
+    updater.check(); // nothing happens before start() but what is asked
+    QVERIFY(finished.wait(20000));
+    updater.start();
+    QTRY_VERIFY_WITH_TIMEOUT(finished.size() >= 3, 20000);
+    for (const auto& call : finished) {
+        QCOMPARE(call.at(0).value<Outcome>(), Outcome::notPicked);
+    }
+    QVERIFY(m_server->requests().size() >= 3);
 }
 
 QTEST_GUILESS_MAIN(TestUpdater)
