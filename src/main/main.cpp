@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/preferences.h"
 #include "platform/wakemonitor.h"
+#include "updates/updater.h"
 
 #include <velotta/config.h>
 
@@ -21,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <memory>
 #include <optional>
 
@@ -209,6 +211,10 @@ int main(int argc, char** argv) {
         out.line(QStringLiteral("Velotta Sync %1, running without windows (Ctrl-C stops it)")
                      .arg(QCoreApplication::applicationVersion()));
         frontEnd.start();
+        // Last start-up step: the updater, which waits while a pass runs before it replaces the app.
+        Updater updater(
+            [weakModel = QPointer<AppModel>(&model)] { return weakModel && weakModel->isRunning(); });
+        updater.start();
         return app.exec();
     }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace velotta {
+
+// Checks a signature in the format of the `minisign` tool (Ed25519, pure or BLAKE2b-prehashed) against
+// one public key, given as the base64 line of a minisign public key file.
+namespace Minisign {
+
+// The trusted comment when the signature and its global signature both verify; absent otherwise.
+std::optional<QString> verify(const QByteArray& publicKey, const QByteArray& message,
+                              const QByteArray& signatureFile);
+
+} // namespace Minisign
+
+} // namespace velotta

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace velotta {
+
+// Unpacks a release ZIP into a folder. Only plain files and folders with relative paths that stay
+// inside the folder are accepted; an archive holding anything else, or more than the caps allow, is
+// refused as a whole (what was written so far stays in the folder for the caller to remove).
+namespace Unpacker {
+
+struct Limits {
+    qint64 maxEntries = 20000;
+    qint64 maxTotalBytes = 1024LL * 1024 * 1024;
+};
+
+// Blocks while it writes: call it off the main thread.
+bool unpack(const QString& archivePath, const QString& destination, Limits limits = {});
+
+} // namespace Unpacker
+
+} // namespace velotta
