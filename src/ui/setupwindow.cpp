@@ -102,7 +102,8 @@ void SetupWindow::build() {
 
 void SetupWindow::close() {
     if (m_window) {
-        m_window->close();
+        // Hidden, then dropped with its scene (see tearDown): the same as the rider closing it.
+        m_window->hide();
     }
 }
 

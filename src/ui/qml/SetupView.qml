@@ -36,12 +36,6 @@ Window {
 
     readonly property bool signedIn: model.signedIn
 
-    // Return presses "Done" once signed in.
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: window.signedIn
-        onActivated: setup.close()
-    }
 
     ColumnLayout {
         id: content
@@ -49,6 +43,11 @@ Window {
         y: 28
         width: 364
         spacing: 22
+
+        // Return presses "Done" once signed in (fields in the sign-in views take their own Return).
+        focus: true
+        Keys.onReturnPressed: if (window.signedIn) setup.close()
+        Keys.onEnterPressed: if (window.signedIn) setup.close()
 
         // Header: where the rides come from and where they go.
         ColumnLayout {
