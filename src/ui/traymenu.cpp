@@ -3,8 +3,12 @@
 #include "app/appmodel.h"
 #include "ui/menubarmark.h"
 
+#include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QSystemTrayIcon>
+
+Q_LOGGING_CATEGORY(lcTray, "velotta.ui.tray", QtWarningMsg)
 
 namespace velotta {
 
@@ -24,6 +28,8 @@ TrayMenu::TrayMenu(AppModel& model, QObject* parent)
                     m_menu->popup(QCursor::pos());
                 }
             });
+    // The open menu holds the keyboard; its quit key must still end the app.
+    m_menu->installEventFilter(this);
     connect(&m_model, &AppModel::statusLineChanged, this, &TrayMenu::rebuild);
     connect(&m_model, &AppModel::lastCheckLineChanged, this, &TrayMenu::rebuild);
     connect(&m_model, &AppModel::isSetUpChanged, this, &TrayMenu::rebuild);
@@ -34,10 +40,27 @@ TrayMenu::~TrayMenu() = default;
 
 void TrayMenu::show() {
     m_icon->show();
+    // Tests and benchmarks wait for this line (QT_LOGGING_RULES="velotta.ui.tray.info=true").
+    qCInfo(lcTray) << "tray icon shown";
 }
 
 bool TrayMenu::isVisible() const {
     return m_icon->isVisible();
+}
+
+bool TrayMenu::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_menu.get() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        for (const auto& element : m_elements) {
+            if (!element.shortcut.isEmpty() && key->keyCombination() == element.shortcut[0] &&
+                element.action == MenuContent::Element::Action::quit) {
+                m_menu->close();
+                emit quitRequested();
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TrayMenu::rebuild() {
