@@ -29,7 +29,7 @@ AppModel::AppModel(Services services, QObject* parent)
     , m_phonePairing(
           m_services.api, m_services.now,
           PhonePairing::Timing{m_services.timing.pollInterval, m_services.timing.errorBackoff,
-                               m_services.timing.pairingMargin},
+                               m_services.timing.pairingBackoffLimit, m_services.timing.pairingMargin},
           [this] { return m_account.signedIn(); }, this) {
     // Initial values; the login item shows what the system reports.
     refreshOpenAtLogin();

@@ -59,7 +59,8 @@ public:
         std::chrono::milliseconds settle{70'000};    // after the last folder event
         std::chrono::milliseconds periodic{300'000}; // between timer passes
         std::chrono::milliseconds pollInterval{2'000};
-        std::chrono::milliseconds errorBackoff{5'000};
+        std::chrono::milliseconds errorBackoff{5'000}; // doubled by each further failure in a row
+        std::chrono::milliseconds pairingBackoffLimit{60'000};
         std::chrono::milliseconds pairingMargin{15'000}; // a pairing closer to expiry is replaced
         // An unreachable secret store at start-up is asked again for this long before the rider
         // is told it cannot be reached; after that it is asked every storeRecheckInterval.

@@ -1,6 +1,7 @@
 #include "app/phonepairing.h"
 
 #include <QPointer>
+#include <algorithm>
 
 namespace velotta {
 
@@ -56,6 +57,14 @@ void PhonePairing::clear() {
     assign(m_pairError, std::optional<QString>(), &PhonePairing::pairErrorChanged);
 }
 
+std::chrono::milliseconds PhonePairing::backoff() const {
+    auto wait = m_timing.errorBackoff;
+    for (int i = 1; i < m_failures && wait < m_timing.backoffLimit; ++i) {
+        wait *= 2;
+    }
+    return std::min(wait, m_timing.backoffLimit);
+}
+
 QCoro::Task<> PhonePairing::run() {
     if (m_job) {
         m_job->cancel();
@@ -77,6 +86,9 @@ QCoro::Task<> PhonePairing::run() {
 
     while (self && !m_signedIn() && !job->isCancelled()) {
         std::optional<SignInError> failure;
+        // A failure that carries no message for the rider (an answer that looks like an expiry
+        // while the pairing is still valid: a server error or an approval without tokens).
+        bool quietFailure = false;
 
         if (!m_pairing || m_pairing->expiresAt - m_now() < margin) {
             auto started = co_await m_api.startPairing();
@@ -104,28 +116,41 @@ QCoro::Task<> PhonePairing::run() {
             } else {
                 switch (polled.value().kind()) {
                 case VelottaAPI::PairPoll::Kind::signedIn:
+                    m_failures = 0;
                     if (m_completion) {
                         co_await m_completion(*polled.value().session());
                     }
                     co_return;
                 case VelottaAPI::PairPoll::Kind::waiting:
+                    m_failures = 0;
                     assign(m_pairError, std::optional<QString>(), &PhonePairing::pairErrorChanged);
-                    if (!co_await CancelFlag::sleep(m_timing.pollInterval, job)) {
+                    if (!co_await m_sleep(m_timing.pollInterval, job)) {
                         co_return; // left the pairing view: the pairing stays for next time
                     }
                     break;
-                case VelottaAPI::PairPoll::Kind::expired:
+                case VelottaAPI::PairPoll::Kind::expired: {
+                    // Only a pairing that has run out is replaced at once; an early "expired"
+                    // replaces it after a wait, so a failing server is not asked in a tight loop.
+                    const bool ranOut = m_pairing->expiresAt - m_now() < margin;
                     assign(m_pairing, std::optional<VelottaAPI::Pairing>(), &PhonePairing::pairingChanged);
+                    quietFailure = !ranOut;
                     break;
+                }
                 }
             }
         }
 
-        if (failure) {
-            const QString message = failure->message();
-            assign(m_pairError, std::optional(message.isEmpty() ? pairingFallback : message),
-                   &PhonePairing::pairErrorChanged);
-            co_await CancelFlag::sleep(m_timing.errorBackoff, job); // cancelling only cuts it short
+        if (failure || quietFailure) {
+            ++m_failures;
+            if (failure) {
+                const QString message = failure->message();
+                assign(m_pairError, std::optional(message.isEmpty() ? pairingFallback : message),
+                       &PhonePairing::pairErrorChanged);
+            }
+            co_await m_sleep(backoff(), job); // cancelling only cuts it short
+            if (!self) {
+                co_return;
+            }
         }
     }
 }

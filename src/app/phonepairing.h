@@ -25,9 +25,13 @@ class PhonePairing : public QObject {
 public:
     struct Timing {
         std::chrono::milliseconds pollInterval{2'000};
+        // The first wait after a failure; each further failure in a row doubles it, up to the limit.
         std::chrono::milliseconds errorBackoff{5'000};
+        std::chrono::milliseconds backoffLimit{60'000};
         std::chrono::milliseconds pairingMargin{15'000}; // a pairing closer to expiry is replaced
     };
+    // Waits on the event loop; false when the job was cancelled first. Tests step a fake clock.
+    using Sleeper = std::function<QCoro::Task<bool>(std::chrono::milliseconds, std::shared_ptr<CancelFlag>)>;
 
     // Stores the approved session and applies the sign-in; the loop ends once it resolves.
     using Completion = std::function<QCoro::Task<>(RiderSession session)>;
@@ -38,6 +42,7 @@ public:
     ~PhonePairing() override;
 
     void setCompletion(Completion completion) { m_completion = std::move(completion); }
+    void setSleeper(Sleeper sleeper) { m_sleep = std::move(sleeper); }
 
     const std::optional<VelottaAPI::Pairing>& pairing() const { return m_pairing; }
     QString pairingLink() const { return m_pairing ? m_pairing->link : QString(); }
@@ -65,12 +70,16 @@ signals:
 private:
     template <typename T> void assign(T& field, T value, void (PhonePairing::*changed)());
     void setJob(std::shared_ptr<CancelFlag> job);
+    // The wait after the current run of failures.
+    std::chrono::milliseconds backoff() const;
 
     VelottaAPI m_api;
     Clock m_now;
     Timing m_timing;
     SignedIn m_signedIn;
     Completion m_completion;
+    Sleeper m_sleep = &CancelFlag::sleep;
+    int m_failures = 0; // in a row
     std::shared_ptr<CancelFlag> m_job;
     std::optional<VelottaAPI::Pairing> m_pairing;
     std::optional<QString> m_pairError;

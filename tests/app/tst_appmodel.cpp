@@ -548,12 +548,73 @@ private slots:
         rig.server.enqueue(Response::json(200, rig.pairingReply("B", 600)));
         rig.server.enqueue(Response::json(
             200, QByteArray("{\"status\":\"approved\",\"access_token\":\"x\",\"refresh_token\":\"y\"}")));
+        // The pairing really runs out while its poll is answered.
+        connect(&rig.server, &ScriptedServer::requestReceived, this, [&rig, nearExpiry](int index) {
+            if (index == 1 && !nearExpiry) {
+                rig.clock.advance(600);
+            }
+        });
+        int waits = 0;
+        model.phonePairing()->setSleeper(
+            [&waits](std::chrono::milliseconds, std::shared_ptr<CancelFlag> job) {
+                ++waits;
+                return CancelFlag::sleep(1ms, job);
+            });
         run(model.phonePairing()->run());
         QVERIFY(model.signedIn());
+        QCOMPARE(waits, nearExpiry ? 1 : 0); // an expiry starts the next pairing without waiting
         const auto& requests = rig.server.requests();
         QCOMPARE(requests.size(), 4);
         QCOMPARE(requests[2].json(), QJsonObject({{"action", "start"}}));
         QCOMPARE(requests[3].json().value("code").toString(), QStringLiteral("B"));
+    }
+
+    // A server that fails every pairing call is asked a handful of times a minute, not in a loop.
+    void pairingBacksOffOnFailures_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("server error") << 503 << QByteArray("{}");
+        QTest::newRow("expired while still valid") << 200 << QByteArray("{\"status\":\"expired\"}");
+        QTest::newRow("approved without tokens") << 200 << QByteArray("{\"status\":\"approved\"}");
+        QTest::newRow("refused") << 404 << QByteArray("{}");
+    }
+    void pairingBacksOffOnFailures() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        Rig rig(std::nullopt);
+        // Every start answers with a valid pairing; every poll fails.
+        rig.server.enqueue(Response::json(200, rig.pairingReply("A", 3600)));
+        connect(&rig.server, &ScriptedServer::requestReceived, this, [&](int) {
+            rig.server.enqueue(Response::json(status, answer));
+            rig.server.enqueue(Response::json(200, rig.pairingReply("A", 3600)));
+        });
+
+        // The timings the program is built with; waits pass on a fake clock, and the loop is
+        // stopped a minute in, or when it runs away.
+        PhonePairing::Timing timing;
+        QCOMPARE(timing.errorBackoff, 5s);
+        QCOMPARE(timing.backoffLimit, 60s);
+        PhonePairing pairing(rig.services().api, rig.clock.clock(), timing, [] { return false; });
+        std::chrono::milliseconds elapsed{0};
+        QList<std::chrono::milliseconds> waits;
+        pairing.setSleeper([&](std::chrono::milliseconds wait, std::shared_ptr<CancelFlag> job) {
+            waits << wait;
+            elapsed += wait;
+            rig.clock.advance(std::chrono::duration<double>(wait).count());
+            if (elapsed >= 60s) {
+                pairing.stop();
+            }
+            return CancelFlag::sleep(0ms, job);
+        });
+        connect(&rig.server, &ScriptedServer::requestReceived, this, [&](int index) {
+            if (index > 100) {
+                pairing.stop();
+            }
+        });
+        run(pairing.run());
+        const int requests = int(rig.server.requests().size());
+        QVERIFY2(requests <= 10, qPrintable(QStringLiteral("%1 requests in a minute").arg(requests)));
+        QCOMPARE(waits, QList<std::chrono::milliseconds>({5s, 10s, 20s, 40s}));
     }
 
     void failedPollShowsWhyAndTriesTheSamePairing() {
