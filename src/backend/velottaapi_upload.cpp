@@ -1,6 +1,9 @@
 #include "backend/velottaapi.h"
 
+#include "backend/httpconnection.h"
+
 #include <QJsonDocument>
+#include <algorithm>
 #include <cstring>
 
 namespace velotta {
@@ -105,6 +108,14 @@ QByteArray jsonString(const QString& text) {
     return out;
 }
 
+// A header value must stay one header: no line breaks or other control characters.
+bool isHeaderValue(const QByteArray& value) {
+    return std::none_of(value.begin(), value.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
 char* copyInto(char* out, const char* bytes, qsizetype size) {
     std::memcpy(out, bytes, static_cast<size_t>(size));
     return out + size;
@@ -138,13 +149,28 @@ QCoro::Task<UploadOutcome> VelottaAPI::upload(QByteArray fit, QString accessToke
 
 QCoro::Task<UploadOutcome> VelottaAPI::uploadCall(VelottaAPI api, QByteArray fit, QString accessToken,
                                                   QString name) {
+    const UploadOutcome noConnection = UploadOutcome::retryLater(QStringLiteral("No connection"));
+    const QUrl url =
+        api.m_baseURL.resolved(QUrl(QStringLiteral("functions/v1/fit-upload"), QUrl::StrictMode));
+    const QByteArray key = api.m_anonKey.toUtf8();
+    const QByteArray authorization = "Bearer " + accessToken.toUtf8();
+    // A token with a line break would smuggle extra header fields; it never reaches the wire.
+    if (!url.isValid() || !isHeaderValue(key) || !isHeaderValue(authorization))
+        co_return noConnection;
+
     QByteArray body = uploadBody(fit, name);
     fit = QByteArray(); // drop this call's reference to the file while the body is sent
-    const auto reply = co_await api.postRaw(QStringLiteral("functions/v1/fit-upload"), std::move(body),
-                                            std::move(accessToken));
+    // Rides go over a connection of our own: Qt's HTTP client leaves Nagle's algorithm on, and the
+    // tail of every body then waits for the server's delayed acknowledgement.
+    QList<HttpConnection::Header> headers;
+    headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+    headers.append({QByteArrayLiteral("apikey"), key});
+    headers.append({QByteArrayLiteral("Authorization"), authorization});
+    const auto reply = co_await HttpConnection::forThisThread().post(url, std::move(headers), std::move(body),
+                                                                     api.m_timeout, maxReplyBytes);
     if (!reply)
-        co_return UploadOutcome::retryLater(QStringLiteral("No connection"));
-    co_return outcome(reply.value().status, reply.value().body);
+        co_return noConnection;
+    co_return outcome(reply->status, reply->body);
 }
 
 UploadOutcome VelottaAPI::outcome(int status, const QByteArray& body) {
