@@ -138,12 +138,18 @@ QCoro::Task<UploadOutcome> VelottaAPI::upload(QByteArray fit, QString accessToke
 
 QCoro::Task<UploadOutcome> VelottaAPI::uploadCall(VelottaAPI api, QByteArray fit, QString accessToken,
                                                   QString name) {
+    // A token that cannot travel in a header (a line break, any control character) is a damaged
+    // token, not a missing network: it never reaches the wire, and the caller renews the session.
+    for (const QChar c : std::as_const(accessToken)) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            co_return UploadOutcome::unauthorized();
+    }
     QByteArray body = uploadBody(fit, name);
     fit = QByteArray(); // drop this call's reference to the file while the body is sent
     const auto reply = co_await api.postRaw(QStringLiteral("functions/v1/fit-upload"), std::move(body),
                                             std::move(accessToken));
     if (!reply)
-        co_return UploadOutcome::retryLater(QStringLiteral("No connection"));
+        co_return UploadOutcome::unreachable(QStringLiteral("No connection"));
     co_return outcome(reply.value().status, reply.value().body);
 }
 
@@ -165,8 +171,13 @@ UploadOutcome VelottaAPI::outcome(int status, const QByteArray& body) {
         return UploadOutcome::rejected(errorText.value_or(QStringLiteral("Velotta couldn't read the file")));
     if (status == 401)
         return UploadOutcome::unauthorized();
-    return UploadOutcome::retryLater(
-        errorText.value_or(QStringLiteral("Velotta's server answered ") + QString::number(status)));
+    const QString reason =
+        errorText.value_or(QStringLiteral("Velotta's server answered ") + QString::number(status));
+    // Too many requests, or a gateway that cannot reach or wait for the function: the server said
+    // nothing about this ride, so the ride is not charged for it.
+    if (status == 429 || status == 502 || status == 503 || status == 504)
+        return UploadOutcome::unreachable(reason);
+    return UploadOutcome::retryLater(reason);
 }
 
 } // namespace velotta
