@@ -42,10 +42,13 @@ QList<QByteArray> tokens(const QByteArray& value) {
 HttpConnection::HttpConnection(QObject* parent)
     : QObject(parent) {
     m_idle.setSingleShot(true);
-    connect(&m_idle, &QTimer::timeout, this, [this] {
-        m_timedOut = true;
-        fail();
-    });
+    m_deadline.setSingleShot(true);
+    for (QTimer* timer : {&m_idle, &m_deadline}) {
+        connect(timer, &QTimer::timeout, this, [this] {
+            m_timedOut = true;
+            fail();
+        });
+    }
 }
 
 HttpConnection::~HttpConnection() {
@@ -55,10 +58,20 @@ HttpConnection::~HttpConnection() {
     }
 }
 
+namespace {
+QThreadStorage<HttpConnection*> perThread;
+} // namespace
+
+bool HttpConnection::cancelForThisThread() {
+    if (!perThread.hasLocalData() || !perThread.localData() || !perThread.localData()->m_busy)
+        return false;
+    perThread.localData()->cancel();
+    return true;
+}
+
 HttpConnection& HttpConnection::forThisThread() {
     // Deleted when its thread ends; the main thread's one while the application object still
     // exists, because tearing down a TLS connection needs it.
-    static QThreadStorage<HttpConnection*> perThread;
     if (!perThread.hasLocalData() || !perThread.localData()) {
         perThread.setLocalData(new HttpConnection);
         const QCoreApplication* app = QCoreApplication::instance();
@@ -68,10 +81,9 @@ HttpConnection& HttpConnection::forThisThread() {
     return *perThread.localData();
 }
 
-QCoro::Task<std::optional<HttpConnection::Reply>> HttpConnection::post(QUrl url, QList<Header> headers,
-                                                                       QByteArray body,
-                                                                       std::chrono::milliseconds timeout,
-                                                                       qint64 maxReplyBytes) {
+QCoro::Task<std::optional<HttpConnection::Reply>>
+HttpConnection::post(QUrl url, QList<Header> headers, QByteArray body, std::chrono::milliseconds timeout,
+                     std::chrono::milliseconds deadline, qint64 maxReplyBytes) {
     QPointer<HttpConnection> self(this);
     while (self && m_busy)
         co_await qCoro(this, &HttpConnection::becameIdle);
@@ -95,6 +107,7 @@ QCoro::Task<std::optional<HttpConnection::Reply>> HttpConnection::post(QUrl url,
     head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
 
     std::optional<Reply> result;
+    m_deadline.start(deadline); // one deadline for both tries
     for (int attempt = 0; attempt < 2; ++attempt) {
         const bool reused = connectedTo(url);
         m_phase = Phase::connecting;
@@ -129,13 +142,15 @@ QCoro::Task<std::optional<HttpConnection::Reply>> HttpConnection::post(QUrl url,
                 drop();
             break;
         }
-        // A kept-alive connection the server had closed meanwhile fails before any byte of the
-        // reply: that request never reached it, so it goes once more on a new connection.
-        const bool again = reused && !m_receivedAny && !m_timedOut && !m_cancelled;
+        // A connection closed before any byte of the reply (most often a kept-alive one the server
+        // had closed meanwhile) gets the request once more on a new connection. The upload function
+        // keeps one copy of a file however often it arrives.
+        const bool again = !m_receivedAny && !m_timedOut && !m_cancelled;
         drop();
         if (!again)
             break;
     }
+    m_deadline.stop();
     m_busy = false;
     emit becameIdle();
     co_return result;

@@ -39,13 +39,17 @@ public:
     static HttpConnection& forThisThread();
 
     // POSTs body to url (http or https) with the given header fields and Content-Length; the reply
-    // whatever its status, or nothing when no whole reply within the cap arrived. A kept-alive
-    // connection that the server closed before answering anything is opened again once.
+    // whatever its status, or nothing when no whole reply within the cap arrived, the connection
+    // was silent for `timeout`, or the whole exchange took longer than `deadline`. A connection
+    // closed before any byte of the reply is opened again, once.
     QCoro::Task<std::optional<Reply>> post(QUrl url, QList<Header> headers, QByteArray body,
-                                           std::chrono::milliseconds timeout, qint64 maxReplyBytes);
+                                           std::chrono::milliseconds timeout,
+                                           std::chrono::milliseconds deadline, qint64 maxReplyBytes);
 
     // Ends the request in flight, if any, as no reply.
     void cancel();
+    // Cancels the request in flight of this thread's connection; whether there was one.
+    static bool cancelForThisThread();
 
     // How many connections were opened so far (for tests and diagnostics).
     int connectionsOpened() const { return m_opened; }
@@ -101,6 +105,7 @@ private:
     ChunkState m_chunkState = ChunkState::size;
     Reply m_reply;
     QTimer m_idle;
+    QTimer m_deadline;
 };
 
 } // namespace velotta

@@ -103,7 +103,7 @@ QString describe(const std::optional<HttpConnection::Reply>& reply) {
 QString post(HttpConnection& connection, const QUrl& url, const QByteArray& body,
              std::chrono::milliseconds timeout = 5s) {
     return describe(
-        awaitTask(connection.post(url, {{"Content-Type", "application/json"}}, body, timeout, cap)));
+        awaitTask(connection.post(url, {{"Content-Type", "application/json"}}, body, timeout, 10s, cap)));
 }
 
 } // namespace
@@ -183,17 +183,18 @@ void TestHttpConnection::replies() {
     RawServer server([&](int, const QByteArray&) { return answer; });
     HttpConnection connection;
     QCOMPARE(post(connection, server.url(), "{\"file\":\"AAAA\"}", 2s), expected);
-    QCOMPARE(server.bodies.size(), 1);
+    // Closed before any byte of a reply: sent once more, never a third time.
+    QCOMPARE(server.bodies.size(), answer.bytes.isEmpty() ? 2 : 1);
 }
 
 void TestHttpConnection::requestIsPlainHttp11() {
     RawServer server([](int, const QByteArray&) { return json("{}"); });
     HttpConnection connection;
     const QByteArray body(3 * 1024 * 1024 + 7, 'b'); // several pieces
-    QCOMPARE(
-        describe(awaitTask(connection.post(server.url(QStringLiteral("/f/up?x=1")),
-                                           {{"apikey", "k"}, {"Authorization", "Bearer t"}}, body, 5s, cap))),
-        QStringLiteral("200 {}"));
+    QCOMPARE(describe(awaitTask(connection.post(server.url(QStringLiteral("/f/up?x=1")),
+                                                {{"apikey", "k"}, {"Authorization", "Bearer t"}}, body, 5s,
+                                                10s, cap))),
+             QStringLiteral("200 {}"));
     QCOMPARE(server.bodies.value(0), body);
     const QList<QByteArray> lines = server.heads.value(0).split('\n');
     QCOMPARE(lines.value(0), QByteArray("POST /f/up?x=1 HTTP/1.1\r"));
@@ -242,8 +243,8 @@ void TestHttpConnection::serverClosingBetweenRequests() {
 }
 
 void TestHttpConnection::cutOnAKeptConnectionIsTriedOnceMore() {
-    // The first request is answered and the connection kept; every later one is cut unanswered. The
-    // second request goes once more on a fresh connection, and then no more.
+    // The first request is answered and the connection kept; every later one is cut unanswered. A
+    // request goes once more on a fresh connection, and then no more.
     RawServer server([](int index, const QByteArray&) {
         return index == 0 ? json("first") : Answer{{}, Answer::After::cut};
     });
@@ -252,9 +253,9 @@ void TestHttpConnection::cutOnAKeptConnectionIsTriedOnceMore() {
     QCOMPARE(post(connection, server.url(), "b"), QStringLiteral("none"));
     QCOMPARE(server.bodies, (QList<QByteArray>{"a", "b", "b"}));
     QCOMPARE(server.connections, 2);
-    // A fresh connection that is cut is not tried again.
     QCOMPARE(post(connection, server.url(), "c"), QStringLiteral("none"));
-    QCOMPARE(server.bodies.size(), 4);
+    QCOMPARE(server.bodies.size(), 5);
+    QCOMPARE(server.connections, 4);
 }
 
 void TestHttpConnection::silentServerTimesOut() {
