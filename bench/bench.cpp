@@ -80,10 +80,13 @@ void listAndSelect() {
     };
     std::vector<double> floors;
     std::vector<double> lists;
+    std::vector<double> ratios;
     for (int run = 0; run < 21; ++run) {
         floors.push_back(medianMs(1, readAndStat));
         lists.push_back(medianMs(1, listAndSelect));
+        ratios.push_back(lists.back() / floors.back());
     }
+    std::sort(ratios.begin(), ratios.end());
     std::sort(floors.begin(), floors.end());
     std::sort(lists.begin(), lists.end());
     if (selected != 0) {
@@ -91,6 +94,10 @@ void listAndSelect() {
     }
     report("list_floor_10k_ms", floors[floors.size() / 2], "ms");
     report("list_select_10k_ms", lists[lists.size() / 2], "ms");
+    // Each listing over the floor measured just before it: the median pair, and the lowest and highest.
+    std::printf("list_select_10k_vs_floor %.3f ratio (%.3f - %.3f, %zu pairs)\n", ratios[ratios.size() / 2],
+                ratios.front(), ratios.back(), ratios.size());
+    std::fflush(stdout);
 }
 
 void ledgerLoadSave() {

@@ -1,25 +1,40 @@
 #include "backend/velottaapi.h"
 
+#include "backend/httpconnection.h"
+
 #include <velotta/config.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QThread>
 #include <QThreadStorage>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
+#include <unordered_set>
 
 namespace velotta {
 
 namespace {
+
+// Requests as they happen: path, status, sizes and times. Never a header or a body, so never a
+// token, a code or a pairing secret; and, as for the rider, never the cause of a failure.
+Q_LOGGING_CATEGORY(lcNetwork, "velotta.network", QtWarningMsg)
+
+// The requests each thread has in flight, so that a stop can abort them.
+thread_local std::unordered_set<QNetworkReply*> inFlight;
 
 // A text the run-time environment may override; an empty variable counts as unset.
 QString setting(const char* variable, const char* built) {
@@ -72,6 +87,32 @@ VelottaAPI VelottaAPI::withTimeout(std::chrono::milliseconds timeout) const {
     VelottaAPI copy = *this;
     copy.m_timeout = timeout;
     return copy;
+}
+
+VelottaAPI VelottaAPI::withDeadline(std::chrono::milliseconds deadline) const {
+    VelottaAPI copy = *this;
+    copy.m_deadline = deadline;
+    return copy;
+}
+
+std::chrono::milliseconds VelottaAPI::uploadDeadline(qint64 bodyBytes) const {
+    return m_deadline +
+           std::chrono::milliseconds(std::max<qint64>(bodyBytes, 0) * 1000 / slowestUploadBytesPerSecond);
+}
+
+void VelottaAPI::cancelInFlight() const {
+    // Aborting finishes a call at once, and its caller may start or end other requests meanwhile:
+    // walk a copy, and skip any reply that is gone by then.
+    QList<QPointer<QNetworkReply>> running;
+    for (QNetworkReply* reply : inFlight)
+        running.append(reply);
+    const bool upload = HttpConnection::cancelForThisThread();
+    if (!running.isEmpty() || upload)
+        qCDebug(lcNetwork) << "cancelling" << running.size() + int(upload) << "request(s) in flight";
+    for (const QPointer<QNetworkReply>& reply : running) {
+        if (reply && inFlight.count(reply.data()))
+            reply->abort();
+    }
 }
 
 VelottaAPI VelottaAPI::withClock(Clock now) const {
@@ -144,17 +185,19 @@ QNetworkAccessManager& VelottaAPI::network() {
 
 QCoro::Task<SignInResult<VelottaAPI::Reply>> VelottaAPI::post(QString path, QJsonObject json,
                                                               std::optional<QString> bearer) const {
-    return send(*this, std::move(path), QJsonDocument(json).toJson(QJsonDocument::Compact),
-                std::move(bearer));
+    return send(*this, std::move(path), QJsonDocument(json).toJson(QJsonDocument::Compact), std::move(bearer),
+                m_deadline);
 }
 
 QCoro::Task<SignInResult<VelottaAPI::Reply>> VelottaAPI::postRaw(QString path, QByteArray body,
                                                                  std::optional<QString> bearer) const {
-    return send(*this, std::move(path), std::move(body), std::move(bearer));
+    const std::chrono::milliseconds deadline = uploadDeadline(body.size());
+    return send(*this, std::move(path), std::move(body), std::move(bearer), deadline);
 }
 
 QCoro::Task<SignInResult<VelottaAPI::Reply>> VelottaAPI::send(VelottaAPI api, QString path, QByteArray body,
-                                                              std::optional<QString> bearer) {
+                                                              std::optional<QString> bearer,
+                                                              std::chrono::milliseconds deadline) {
     const QUrl url = api.m_baseURL.resolved(QUrl(path, QUrl::StrictMode));
     if (!url.isValid())
         qFatal("VelottaAPI: the request path does not form a URL");
@@ -176,8 +219,13 @@ QCoro::Task<SignInResult<VelottaAPI::Reply>> VelottaAPI::send(VelottaAPI api, QS
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setTransferTimeout(static_cast<int>(api.m_timeout.count()));
 
+    QElapsedTimer clock;
+    clock.start();
+    const qsizetype sent = body.size();
     std::unique_ptr<QNetworkReply, ReplyDisposer> reply(network().post(request, body));
     body.clear(); // the request keeps its own reference while it is sent
+    inFlight.insert(reply.get());
+    const auto forget = qScopeGuard([raw = reply.get()] { inFlight.erase(raw); });
 
     // The body is collected as it arrives so that an oversized reply is cut off early instead of
     // being buffered whole.
@@ -201,24 +249,41 @@ QCoro::Task<SignInResult<VelottaAPI::Reply>> VelottaAPI::send(VelottaAPI api, QS
             refuse();
     });
 
+    // The transfer time-out above only notices silence; this ends a reply that trickles.
+    auto late = std::make_shared<bool>(false);
+    QTimer::singleShot(deadline, raw, [raw, late] {
+        *late = true;
+        raw->abort();
+    });
+
     co_await raw;
 
+    const auto noReply = [&](const char* why) {
+        qCDebug(lcNetwork).noquote() << "POST" << url.path() << "sent" << sent << "bytes:" << why << "after"
+                                     << clock.elapsed() << "ms";
+        return SignInError::network();
+    };
     if (!*oversized && raw->bytesAvailable() > 0)
         received->append(raw->read(maxReplyBytes + 1 - received->size()));
     if (*oversized || received->size() > maxReplyBytes)
-        co_return SignInError::network();
+        co_return noReply("reply over the size cap");
+    if (*late)
+        co_return noReply("deadline passed");
 
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = raw->error();
     if (error != QNetworkReply::NoError && !(status.isValid() && isStatusError(error)))
-        co_return SignInError::network(); // the cause is dropped on purpose
+        co_return noReply(error == QNetworkReply::OperationCanceledError ? "cancelled" : "no reply");
     // A connection closed early can still be reported as the status alone: a body shorter than
     // announced is no reply (a cut-off 400 must not read as a refused refresh token).
     const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
     const QByteArray encoding = raw->rawHeader("Content-Encoding");
     const bool identity = encoding.isEmpty() || encoding.compare("identity", Qt::CaseInsensitive) == 0;
     if (identity && length.isValid() && length.toLongLong() != received->size())
-        co_return SignInError::network();
+        co_return noReply("reply cut short");
+    qCDebug(lcNetwork).noquote() << "POST" << url.path() << "sent" << sent << "bytes: status"
+                                 << (status.isValid() ? status.toInt() : 0) << "with" << received->size()
+                                 << "bytes after" << clock.elapsed() << "ms";
     co_return Reply{status.isValid() ? status.toInt() : 0, std::move(*received)};
 }
 
@@ -292,18 +357,42 @@ QCoro::Task<SignInResult<std::optional<RiderSession>>> VelottaAPI::refreshCall(V
         co_await api.post(QStringLiteral("auth/v1/token?grant_type=refresh_token"), request, std::nullopt);
     if (!reply)
         co_return reply.error();
-    const int status = reply.value().status;
+    co_return renewalReply(reply.value().status, reply.value().body, current, api.m_now());
+}
+
+bool VelottaAPI::refusesRefresh(int status, const QByteArray& body) {
+    if (status != 400 && status != 401 && status != 403)
+        return false;
+    // The auth server names its refusal; a gateway, a proxy or a captive portal does not. Without
+    // such a name the session is kept: signing the rider out is not something to guess.
+    const QJsonObject object = QJsonDocument::fromJson(body).object();
+    const QString code = object.value(QLatin1String("error_code")).toString();
+    static const QStringList refusals{
+        QStringLiteral("refresh_token_not_found"),
+        QStringLiteral("refresh_token_already_used"),
+        QStringLiteral("session_not_found"),
+        QStringLiteral("session_expired"),
+        QStringLiteral("bad_jwt"),
+    };
+    if (refusals.contains(code))
+        return true;
+    // Older auth servers answer {"error":"invalid_grant","error_description":"Invalid Refresh Token: ..."}.
+    return object.value(QLatin1String("error")).toString() == QLatin1String("invalid_grant");
+}
+
+SignInResult<std::optional<RiderSession>> VelottaAPI::renewalReply(int status, const QByteArray& body,
+                                                                   const RiderSession& current, Instant now) {
     if (status >= 200 && status <= 299) {
-        auto renewed = session(reply.value().body, api.m_now());
+        auto renewed = session(body, now);
         if (!renewed)
-            co_return SignInError::network();
+            return SignInError::network();
         if (!renewed->email)
             renewed->email = current.email;
-        co_return std::optional<RiderSession>(std::move(*renewed));
+        return std::optional<RiderSession>(std::move(*renewed));
     }
-    if (status >= 400 && status <= 499)
-        co_return std::optional<RiderSession>();
-    co_return SignInError::network();
+    if (refusesRefresh(status, body))
+        return std::optional<RiderSession>();
+    return SignInError::network();
 }
 
 } // namespace velotta

@@ -24,7 +24,13 @@ namespace velotta {
 // thread. Tokens and passwords never leave a call except inside the request that needs them.
 class VelottaAPI : public SyncBackend {
 public:
+    // Silence on the connection for this long ends a request.
     static constexpr std::chrono::milliseconds defaultTimeout{60000};
+    // Every request also ends at a deadline for the whole transfer, so a server that trickles its
+    // reply cannot hold a pass: the JSON calls get this much, an upload this much plus the time its
+    // body takes at the slowest upload speed still worth waiting for.
+    static constexpr std::chrono::milliseconds defaultDeadline{90000};
+    static constexpr qint64 slowestUploadBytesPerSecond = 64 * 1024;
     // Every reply body is capped; a larger one counts as no reply.
     static constexpr qint64 maxReplyBytes = 1024 * 1024;
 
@@ -67,11 +73,16 @@ public:
     // Copies with a shorter (or longer) per-request transfer time-out, or another clock for the
     // expiries computed from "now".
     VelottaAPI withTimeout(std::chrono::milliseconds timeout) const;
+    // A copy with another whole-transfer deadline for the JSON calls (and floor for uploads).
+    VelottaAPI withDeadline(std::chrono::milliseconds deadline) const;
     VelottaAPI withClock(Clock now) const;
 
     const QUrl& baseURL() const { return m_baseURL; }
     const QString& anonKey() const { return m_anonKey; }
     std::chrono::milliseconds timeout() const { return m_timeout; }
+    std::chrono::milliseconds deadline() const { return m_deadline; }
+    // The whole-transfer deadline of an upload whose request body has this many bytes.
+    std::chrono::milliseconds uploadDeadline(qint64 bodyBytes) const;
 
     // The configured client: the build settings, overridden by VELOTTA_BASE_URL and VELOTTA_ANON_KEY
     // when those are set. Made on first use; a configuration fault stops the process with a message
@@ -88,6 +99,19 @@ public:
     static SignInError signInError(int status, const QByteArray& body, bool sending);
     static std::optional<RiderSession> session(const QByteArray& from, Instant now = Instant::now());
     static UploadOutcome outcome(int status, const QByteArray& body);
+    // True when the auth server itself refused the refresh token (or its session): only then must
+    // the rider sign in again. A gateway, proxy or overloaded server answering anything else leaves
+    // the session as it is.
+    static bool refusesRefresh(int status, const QByteArray& body);
+    // The result of a renewal reply: the renewed session (keeping the current e-mail when the reply
+    // has none), nothing when refused, or network.
+    static SignInResult<std::optional<RiderSession>> renewalReply(int status, const QByteArray& body,
+                                                                  const RiderSession& current, Instant now);
+    // The pairing start and poll replies.
+    static SignInResult<Pairing> pairingReply(int status, const QByteArray& body, Instant now);
+    static SignInResult<PairPoll> pollReply(int status, const QByteArray& body, Instant now);
+    // An internet date-and-time (RFC 3339) with a zone; nothing for any other text.
+    static std::optional<Instant> internetDate(const QString& text);
     // The upload request body {"file":"<Base64>","name":<name>}, built in one buffer.
     static QByteArray uploadBody(const QByteArray& fit, const QString& name);
 
@@ -105,6 +129,9 @@ public:
     QCoro::Task<SignInResult<Pairing>> startPairing() const;
     QCoro::Task<SignInResult<PairPoll>> poll(Pairing pairing) const;
 
+    // Aborts every request this thread has in flight; each aborted call ends as no connection.
+    void cancelInFlight() const override;
+
 private:
     struct Reply {
         int status = 0;
@@ -120,7 +147,8 @@ private:
                                              std::optional<QString> bearer) const;
 
     static QCoro::Task<SignInResult<Reply>> send(VelottaAPI api, QString path, QByteArray body,
-                                                 std::optional<QString> bearer);
+                                                 std::optional<QString> bearer,
+                                                 std::chrono::milliseconds deadline);
     static QCoro::Task<SignInResult<std::optional<RiderSession>>> refreshCall(VelottaAPI api,
                                                                               RiderSession session);
     static QCoro::Task<UploadOutcome> uploadCall(VelottaAPI api, QByteArray fit, QString accessToken,
@@ -137,6 +165,7 @@ private:
     QUrl m_baseURL;
     QString m_anonKey;
     std::chrono::milliseconds m_timeout = defaultTimeout;
+    std::chrono::milliseconds m_deadline = defaultDeadline;
     Clock m_now = &Instant::now;
 };
 

@@ -12,10 +12,12 @@ const QString cannotShowCode() {
     return QStringLiteral("Couldn't show a code. Check your connection and try again.");
 }
 
+} // namespace
+
 // The internet date-and-time form (RFC 3339), with or without fractional seconds:
 // 2025-03-01T09:30:00.250Z, 2025-03-01T09:30:00Z, 2025-03-01T10:30:00+01:00. A time without a zone
 // is refused rather than guessed.
-std::optional<Instant> internetDate(const QString& text) {
+std::optional<Instant> VelottaAPI::internetDate(const QString& text) {
     static const QRegularExpression form(QStringLiteral(
         R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(\.\d+)?(?:(Z)|([+-])(\d{2}):(\d{2}))$)"));
     const QRegularExpressionMatch match = form.match(text);
@@ -40,8 +42,6 @@ std::optional<Instant> internetDate(const QString& text) {
     return Instant::fromUnixSeconds(static_cast<double>(seconds) + fraction);
 }
 
-} // namespace
-
 QCoro::Task<SignInResult<VelottaAPI::Pairing>> VelottaAPI::startPairing() const {
     return startPairingCall(*this);
 }
@@ -55,7 +55,10 @@ QCoro::Task<SignInResult<VelottaAPI::Pairing>> VelottaAPI::startPairingCall(Velo
     const auto reply = co_await api.post(QStringLiteral("functions/v1/mac-pair"), request, std::nullopt);
     if (!reply)
         co_return reply.error();
-    const auto& [status, body] = reply.value();
+    co_return pairingReply(reply.value().status, reply.value().body, api.m_now());
+}
+
+SignInResult<VelottaAPI::Pairing> VelottaAPI::pairingReply(int status, const QByteArray& body, Instant now) {
     const QJsonDocument document = QJsonDocument::fromJson(body);
     const QJsonObject object = document.object();
     const QJsonValue code = object.value(QLatin1String("code"));
@@ -63,13 +66,12 @@ QCoro::Task<SignInResult<VelottaAPI::Pairing>> VelottaAPI::startPairingCall(Velo
     const QJsonValue link = object.value(QLatin1String("link"));
     if (status < 200 || status > 299 || !document.isObject() || !code.isString() || !secret.isString() ||
         !link.isString())
-        co_return SignInError::other(cannotShowCode());
+        return SignInError::other(cannotShowCode());
 
     const QJsonValue expiresAt = object.value(QLatin1String("expires_at"));
     const std::optional<Instant> expiry =
         expiresAt.isString() ? internetDate(expiresAt.toString()) : std::nullopt;
-    co_return Pairing{code.toString(), secret.toString(), link.toString(),
-                      expiry.value_or(api.m_now() + 600.0)};
+    return Pairing{code.toString(), secret.toString(), link.toString(), expiry.value_or(now + 600.0)};
 }
 
 QCoro::Task<SignInResult<VelottaAPI::PairPoll>> VelottaAPI::pollCall(VelottaAPI api, Pairing pairing) {
@@ -79,21 +81,24 @@ QCoro::Task<SignInResult<VelottaAPI::PairPoll>> VelottaAPI::pollCall(VelottaAPI 
     const auto reply = co_await api.post(QStringLiteral("functions/v1/mac-pair"), request, std::nullopt);
     if (!reply)
         co_return reply.error();
-    const auto& [status, body] = reply.value();
+    co_return pollReply(reply.value().status, reply.value().body, api.m_now());
+}
+
+SignInResult<VelottaAPI::PairPoll> VelottaAPI::pollReply(int status, const QByteArray& body, Instant now) {
     if (status < 200 || (status >= 300 && status <= 499))
-        co_return SignInError::network();
+        return SignInError::network();
     if (status >= 500)
-        co_return PairPoll::expired();
+        return PairPoll::expired();
 
     const QJsonDocument document = QJsonDocument::fromJson(body);
     const QJsonValue state = document.object().value(QLatin1String("status"));
     if (state == QJsonValue(QStringLiteral("waiting")))
-        co_return PairPoll::waiting();
+        return PairPoll::waiting();
     if (state == QJsonValue(QStringLiteral("approved"))) {
-        if (auto found = session(body, api.m_now()))
-            co_return PairPoll::signedIn(std::move(*found));
+        if (auto found = session(body, now))
+            return PairPoll::signedIn(std::move(*found));
     }
-    co_return PairPoll::expired();
+    return PairPoll::expired();
 }
 
 } // namespace velotta

@@ -1,11 +1,19 @@
 #include "backend/velottaapi.h"
 
+#include "backend/httpconnection.h"
+
+#include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QLoggingCategory>
+#include <algorithm>
 #include <cstring>
 
 namespace velotta {
 
 namespace {
+
+// The same category as the other calls': path, status, sizes and times, never a header or a body.
+Q_LOGGING_CATEGORY(lcNetwork, "velotta.network", QtWarningMsg)
 
 constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -105,6 +113,14 @@ QByteArray jsonString(const QString& text) {
     return out;
 }
 
+// A header value must stay one header: no line breaks or other control characters.
+bool isHeaderValue(const QByteArray& value) {
+    return std::none_of(value.begin(), value.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
 char* copyInto(char* out, const char* bytes, qsizetype size) {
     std::memcpy(out, bytes, static_cast<size_t>(size));
     return out + size;
@@ -138,13 +154,42 @@ QCoro::Task<UploadOutcome> VelottaAPI::upload(QByteArray fit, QString accessToke
 
 QCoro::Task<UploadOutcome> VelottaAPI::uploadCall(VelottaAPI api, QByteArray fit, QString accessToken,
                                                   QString name) {
+    // A token that cannot travel in a header (a line break, any control character) is a damaged
+    // token, not a missing network: it never reaches the wire, and the caller renews the session.
+    for (const QChar c : std::as_const(accessToken)) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            co_return UploadOutcome::unauthorized();
+    }
+    const UploadOutcome noConnection = UploadOutcome::unreachable(QStringLiteral("No connection"));
+    const QUrl url =
+        api.m_baseURL.resolved(QUrl(QStringLiteral("functions/v1/fit-upload"), QUrl::StrictMode));
+    const QByteArray key = api.m_anonKey.toUtf8();
+    const QByteArray authorization = "Bearer " + accessToken.toUtf8();
+    if (!url.isValid() || !isHeaderValue(key) || !isHeaderValue(authorization))
+        co_return noConnection;
+
     QByteArray body = uploadBody(fit, name);
     fit = QByteArray(); // drop this call's reference to the file while the body is sent
-    const auto reply = co_await api.postRaw(QStringLiteral("functions/v1/fit-upload"), std::move(body),
-                                            std::move(accessToken));
-    if (!reply)
-        co_return UploadOutcome::retryLater(QStringLiteral("No connection"));
-    co_return outcome(reply.value().status, reply.value().body);
+    // Rides go over a connection of our own: Qt's HTTP client leaves Nagle's algorithm on, and the
+    // tail of every body then waits for the server's delayed acknowledgement.
+    QList<HttpConnection::Header> headers;
+    headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+    headers.append({QByteArrayLiteral("apikey"), key});
+    headers.append({QByteArrayLiteral("Authorization"), authorization});
+    const std::chrono::milliseconds deadline = api.uploadDeadline(body.size());
+    const qsizetype sent = body.size();
+    QElapsedTimer clock;
+    clock.start();
+    const auto reply = co_await HttpConnection::forThisThread().post(url, std::move(headers), std::move(body),
+                                                                     api.m_timeout, deadline, maxReplyBytes);
+    if (!reply) {
+        qCDebug(lcNetwork).noquote() << "POST" << url.path() << "sent" << sent << "bytes: no reply after"
+                                     << clock.elapsed() << "ms";
+        co_return noConnection;
+    }
+    qCDebug(lcNetwork).noquote() << "POST" << url.path() << "sent" << sent << "bytes: status" << reply->status
+                                 << "with" << reply->body.size() << "bytes after" << clock.elapsed() << "ms";
+    co_return outcome(reply->status, reply->body);
 }
 
 UploadOutcome VelottaAPI::outcome(int status, const QByteArray& body) {
@@ -165,8 +210,13 @@ UploadOutcome VelottaAPI::outcome(int status, const QByteArray& body) {
         return UploadOutcome::rejected(errorText.value_or(QStringLiteral("Velotta couldn't read the file")));
     if (status == 401)
         return UploadOutcome::unauthorized();
-    return UploadOutcome::retryLater(
-        errorText.value_or(QStringLiteral("Velotta's server answered ") + QString::number(status)));
+    const QString reason =
+        errorText.value_or(QStringLiteral("Velotta's server answered ") + QString::number(status));
+    // Too many requests, or a gateway that cannot reach or wait for the function: the server said
+    // nothing about this ride, so the ride is not charged for it.
+    if (status == 429 || status == 502 || status == 503 || status == 504)
+        return UploadOutcome::unreachable(reason);
+    return UploadOutcome::retryLater(reason);
 }
 
 } // namespace velotta

@@ -198,6 +198,14 @@ void Ledger::markFailed(const QString& key, const QString& reason, Instant at) {
     m_entries.insert(key, Failed{attempts, at, reason});
 }
 
+void Ledger::apply(const QString& key, const Status& status) {
+    const auto it = m_entries.constFind(key);
+    if (it != m_entries.constEnd() && std::holds_alternative<Sent>(*it)) {
+        return;
+    }
+    m_entries.insert(key, status);
+}
+
 qint64 Ledger::sentCount() const {
     return std::count_if(m_entries.cbegin(), m_entries.cend(),
                          [](const Status& status) { return std::holds_alternative<Sent>(status); });

@@ -45,6 +45,8 @@ public:
     void markSent(const QString& key, Instant at);
     void markSkipped(const QString& key, const QString& reason, Instant at);
     void markFailed(const QString& key, const QString& reason, Instant at);
+    // Puts a status recorded elsewhere (the journal) in place; an entry already sent stays sent.
+    void apply(const QString& key, const Status& status);
 
     qint64 sentCount() const;
 

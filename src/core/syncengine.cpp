@@ -1,5 +1,6 @@
 #include "core/syncengine.h"
 
+#include "core/ledgerjournal.h"
 #include "core/readyfiles.h"
 #include "core/rideread.h"
 
@@ -31,6 +32,7 @@ public:
         : m_api(std::move(api))
         , m_store(std::move(store))
         , m_ledgerPath(std::move(ledgerPath))
+        , m_journal(m_ledgerPath)
         , m_now(std::move(now)) {}
 
     void loadLedger();
@@ -77,11 +79,16 @@ private:
     Next recordFailure(const FitFile& file, const QString& reason, PassResult& result, int remaining);
     QCoro::Task<Renewal> renew(RiderSession session);
     bool save(PassResult& result);
+    bool record(const QString& key, PassResult& result);
+    // Folds the journal into the ledger file; on loading, first replays what a process that stopped
+    // before folding left in it.
+    std::optional<QString> fold(bool replay = false);
     void announce(const FitFile& file, RideEvent::Kind kind, const QString& reason);
 
     std::shared_ptr<const SyncBackend> m_api;
     std::shared_ptr<SessionStore> m_store;
     QString m_ledgerPath;
+    LedgerJournal m_journal;
     Clock m_now;
     Ledger m_ledger;
     QString m_readProblem;  // the ledger file is there but could not be read: no pass may send
@@ -100,12 +107,14 @@ void SyncEngine::Context::loadLedger() {
     case Ledger::Loaded::State::loaded:
         m_ledger = std::move(loaded.ledger);
         qCDebug(lcEngine) << "ledger loaded:" << m_ledger.entries().size() << "entries";
+        fold(true);
         return;
     case Ledger::Loaded::State::unreadableContent: {
         // Starting afresh would overwrite the only record of what was sent; keep it for the rider.
         QString error;
         if (const auto kept = Ledger::setAside(m_ledgerPath, m_now(), &error)) {
             m_ledger = Ledger();
+            fold(true); // what the journal holds was recorded after that file: it still counts
             m_notice =
                 QStringLiteral("The list of sent rides (%1) could not be understood. It was kept as %2 "
                                "and a new list was started.")
@@ -135,6 +144,33 @@ bool SyncEngine::Context::save(PassResult& result) {
     }
     m_unsaved = false;
     return true;
+}
+
+bool SyncEngine::Context::record(const QString& key, PassResult& result) {
+    // One ride's entry goes to the journal, which costs the same however long the ledger is; the
+    // whole file is written only when the journal cannot be.
+    const auto status = m_ledger.status(key);
+    if (status && !m_unsaved) {
+        const auto error = m_journal.append(key, *status);
+        if (!error) {
+            return true;
+        }
+        qCDebug(lcEngine) << "journal not written:" << *error;
+    }
+    return save(result);
+}
+
+std::optional<QString> SyncEngine::Context::fold(bool replay) {
+    // Should folding fail, the records stay in the journal and count all the same.
+    const bool found = replay && LedgerJournal::replay(m_ledgerPath, m_ledger) > 0;
+    if (!found && !m_journal.hasRecords()) {
+        return std::nullopt;
+    }
+    auto error = m_journal.fold(m_ledger);
+    if (error) {
+        qCDebug(lcEngine) << "journal not folded:" << *error;
+    }
+    return error;
 }
 
 void SyncEngine::Context::announce(const FitFile& file, RideEvent::Kind kind, const QString& reason) {
@@ -175,6 +211,14 @@ QCoro::Task<PassResult> SyncEngine::Context::run(QString folder, Progress progre
     } finish{this};
 
     PassResult result = co_await pass(std::move(folder), std::move(progress));
+    // The last pass running writes the journal's records into the ledger file, once.
+    if (m_passesRunning == 1 && m_journal.hasRecords()) {
+        if (const auto error = fold()) {
+            m_unsaved = true; // the next pass writes the whole file before sending anything
+            result.ledgerProblem =
+                QStringLiteral("Can't save the list of sent rides (%1): %2.").arg(m_ledgerPath, *error);
+        }
+    }
     if (!m_notice.isEmpty()) {
         result.ledgerNotice = std::exchange(m_notice, {});
     }
@@ -276,7 +320,7 @@ SyncEngine::Context::Next SyncEngine::Context::recordFailure(const FitFile& file
     qCDebug(lcEngine) << "failed:" << file.name << reason;
     m_ledger.markFailed(file.key(), reason, m_now());
     ++result.failed;
-    const bool saved = save(result);
+    const bool saved = record(file.key(), result);
     announce(file, RideEvent::Kind::failed, reason);
     if (!saved) {
         result.waiting += remaining - 1;
@@ -371,13 +415,13 @@ QCoro::Task<SyncEngine::Context::Next> SyncEngine::Context::handle(const QString
             result.offline = !m_stopping; // a cancelled request says nothing about the network
             co_return endWaiting(m_stopping ? stoppedReason : outcome.reason());
         case UploadOutcome::Kind::unauthorized:
-            save(result);
+            record(file.key(), result);
             co_return endForSignIn();
         }
     }
     qCDebug(lcEngine) << "ride" << file.name << "handled:" << int(kind) << reason;
 
-    const bool saved = save(result);
+    const bool saved = record(file.key(), result);
     announce(file, kind, reason);
     if (!saved) {
         // Nothing further could be recorded, so nothing further is sent.

@@ -188,7 +188,13 @@ void TestBackendRules::uploadOutcome_data() {
     QTest::newRow("401 with error text") << 401 << QByteArray(R"({"error":"nope"})") << "unauthorized";
     QTest::newRow("403 empty") << 403 << QByteArray() << "retryLater: Velotta's server answered 403";
     QTest::newRow("404 empty") << 404 << QByteArray() << "retryLater: Velotta's server answered 404";
-    QTest::newRow("429 empty") << 429 << QByteArray() << "retryLater: Velotta's server answered 429";
+    QTest::newRow("429 empty") << 429 << QByteArray() << "unreachable: Velotta's server answered 429";
+    QTest::newRow("502 page") << 502 << QByteArray("<html>") << "unreachable: Velotta's server answered 502";
+    QTest::newRow("503 with error") << 503 << QByteArray(R"({"error":"maintenance"})")
+                                    << "unreachable: maintenance";
+    QTest::newRow("504 empty") << 504 << QByteArray() << "unreachable: Velotta's server answered 504";
+    QTest::newRow("501 empty") << 501 << QByteArray() << "retryLater: Velotta's server answered 501";
+    QTest::newRow("408 empty") << 408 << QByteArray() << "retryLater: Velotta's server answered 408";
     QTest::newRow("302 empty") << 302 << QByteArray() << "retryLater: Velotta's server answered 302";
     QTest::newRow("100 empty") << 100 << QByteArray() << "retryLater: Velotta's server answered 100";
     QTest::newRow("500 with error") << 500 << QByteArray(R"({"error":"db down"})") << "retryLater: db down";

@@ -86,19 +86,18 @@ private slots:
         QCOMPARE(stored->email, std::optional<QString>("rider@velotta.test")); // kept from the old session
     }
 
-    void failuresAreRecordedForRetry_data() {
+    void unreachableServerLeavesTheRideWaiting_data() {
         QTest::addColumn<int>("status"); // 0: nothing listens
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("503 with a reason")
-            << 503 << QByteArray("{\"error\":\"maintenance\"}") << "maintenance";
-        QTest::newRow("504 without") << 504 << QByteArray() << "Velotta's server answered 504";
-        QTest::newRow("no connection") << 0 << QByteArray() << "No connection";
+        QTest::newRow("503 with a reason") << 503 << QByteArray("{\"error\":\"maintenance\"}");
+        QTest::newRow("504 without") << 504 << QByteArray();
+        QTest::newRow("no connection") << 0 << QByteArray();
     }
-    void failuresAreRecordedForRetry() {
+    void unreachableServerLeavesTheRideWaiting() {
+        // An overloaded gateway or no connection says nothing about the ride: it is not charged an
+        // attempt, and waits for the next pass.
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(QString, reason);
         ScriptedServer server;
         server.setFallback(Response::json(status, body));
         QUrl url = server.url();
@@ -109,10 +108,10 @@ private slots:
         }
         Pass pass;
         pass.folder.write("a.fit", 3000, Instant::now() - 600);
-        QCOMPARE(pass.run(url).failed, 1);
-        const auto failed = std::get<Ledger::Failed>(pass.status("a.fit|3000"));
-        QCOMPARE(failed.reason, reason);
-        QCOMPARE(failed.attempts, 1);
+        const PassResult result = pass.run(url);
+        QCOMPARE(result.failed, 0);
+        QCOMPARE(result.waiting, 1);
+        QVERIFY(!Ledger::load(pass.data.filePath("sent.json")).status("a.fit|3000"));
     }
 };
 

@@ -6,6 +6,8 @@
 #include "support/scriptedserver.h"
 
 #include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QTest>
 #include <QThread>
@@ -80,7 +82,16 @@ private slots:
     void redirectsAreNotFollowed();
     void tlsPeerIsVerified_data();
     void tlsPeerIsVerified();
+    void tokenCannotAddHeaders_data();
     void tokenCannotAddHeaders();
+    void tricklingReplyEndsAtTheDeadline_data();
+    void tricklingReplyEndsAtTheDeadline();
+    void uploadDeadlineGrowsWithTheBody();
+    void cancelEndsTheCallInFlight_data();
+    void cancelEndsTheCallInFlight();
+    void cancelLeavesOtherThreadsAlone();
+    void resetBeforeTheReply();
+    void networkLogKeepsSecrets();
     void callableFromAnyThread();
 };
 
@@ -167,12 +178,49 @@ void TestVelottaAPI::replies_data() {
         << QByteArray(R"({"code":400,"error_code":"refresh_token_not_found","msg":"Invalid Refresh Token: )"
                       R"(Refresh Token Not Found"})")
         << "absent";
-    QTest::newRow("refresh: 401") << "refresh" << 401 << QByteArray(R"({"message":"Invalid API key"})")
-                                  << "absent";
-    QTest::newRow("refresh: 499") << "refresh" << 499 << QByteArray() << "absent";
+    QTest::newRow("refresh: already used")
+        << "refresh" << 400
+        << QByteArray(
+               R"({"code":400,"error_code":"refresh_token_already_used","msg":"Invalid Refresh Token: )"
+               R"(Already Used"})")
+        << "absent";
+    QTest::newRow("refresh: session not found")
+        << "refresh" << 403 << QByteArray(R"({"code":403,"error_code":"session_not_found","msg":"x"})")
+        << "absent";
+    QTest::newRow("refresh: session expired")
+        << "refresh" << 401 << QByteArray(R"({"code":401,"error_code":"session_expired","msg":"x"})")
+        << "absent";
+    QTest::newRow("refresh: bad jwt")
+        << "refresh" << 403 << QByteArray(R"({"code":403,"error_code":"bad_jwt","msg":"x"})") << "absent";
+    QTest::newRow("refresh: legacy invalid_grant")
+        << "refresh" << 400
+        << QByteArray(R"({"error":"invalid_grant","error_description":"Invalid Refresh Token: Refresh Token )"
+                      R"(Not Found"})")
+        << "absent";
+    // Everything else keeps the session: the rider is not signed out on a guess.
+    QTest::newRow("refresh: gateway's wrong key")
+        << "refresh" << 401 << QByteArray(R"({"message":"Invalid API key"})") << "network";
+    QTest::newRow("refresh: 400 without a code") << "refresh" << 400 << QByteArray() << "network";
+    QTest::newRow("refresh: 400 bad_json")
+        << "refresh" << 400 << QByteArray(R"({"code":400,"error_code":"bad_json","msg":"Could not parse"})")
+        << "network";
+    QTest::newRow("refresh: proxy's 404 page")
+        << "refresh" << 404 << QByteArray("<html><body>Not Found</body></html>") << "network";
+    QTest::newRow("refresh: 404 with a refusal code")
+        << "refresh" << 404 << QByteArray(R"({"error_code":"refresh_token_not_found"})") << "network";
+    QTest::newRow("refresh: 408") << "refresh" << 408 << QByteArray() << "network";
+    QTest::newRow("refresh: 429 rate limit")
+        << "refresh" << 429
+        << QByteArray(
+               R"({"code":429,"error_code":"over_request_rate_limit","msg":"Request rate limit reached"})")
+        << "network";
+    QTest::newRow("refresh: 499") << "refresh" << 499 << QByteArray() << "network";
     QTest::newRow("refresh: 500") << "refresh" << 500 << QByteArray() << "network";
+    QTest::newRow("refresh: 502 page")
+        << "refresh" << 502 << QByteArray("<html>Bad Gateway</html>") << "network";
     QTest::newRow("refresh: 503 with JSON")
         << "refresh" << 503 << QByteArray(R"({"msg":"down"})") << "network";
+    QTest::newRow("refresh: 504") << "refresh" << 504 << QByteArray() << "network";
 
     // Upload over the wire (the full table is in the unit test).
     QTest::newRow("upload: saved") << "upload" << 200 << QByteArray(R"({"ok":true,"id":"r-9"})")
@@ -181,8 +229,21 @@ void TestVelottaAPI::replies_data() {
                                  << "unauthorized";
     QTest::newRow("upload: 422") << "upload" << 422 << QByteArray(R"({"error":"not a FIT file"})")
                                  << "rejected: not a FIT file";
+    // An overloaded or unreachable server says nothing about the ride; a 500 or another 4xx does.
+    QTest::newRow("upload: 429") << "upload" << 429 << QByteArray()
+                                 << "unreachable: Velotta's server answered 429";
+    QTest::newRow("upload: 502") << "upload" << 502 << QByteArray("<html>Bad Gateway</html>")
+                                 << "unreachable: Velotta's server answered 502";
+    QTest::newRow("upload: 503 with error")
+        << "upload" << 503 << QByteArray(R"({"error":"maintenance"})") << "unreachable: maintenance";
     QTest::newRow("upload: 504") << "upload" << 504 << QByteArray()
-                                 << "retryLater: Velotta's server answered 504";
+                                 << "unreachable: Velotta's server answered 504";
+    QTest::newRow("upload: 500") << "upload" << 500 << QByteArray()
+                                 << "retryLater: Velotta's server answered 500";
+    QTest::newRow("upload: 403") << "upload" << 403 << QByteArray()
+                                 << "retryLater: Velotta's server answered 403";
+    QTest::newRow("upload: ok false")
+        << "upload" << 200 << QByteArray(R"({"ok":false,"error":"busy"})") << "retryLater: busy";
 
     // E-mail sign-in, with the real service's error shapes.
     QTest::newRow("sendCode: 200 {}") << "sendCode" << 200 << QByteArray("{}") << "done";
@@ -309,7 +370,7 @@ void TestVelottaAPI::noReplyIsNetwork() {
         server.reset();
 
     QCOMPARE(call(api, "refresh"), QStringLiteral("network"));
-    QCOMPARE(call(api, "upload"), QStringLiteral("retryLater: No connection"));
+    QCOMPARE(call(api, "upload"), QStringLiteral("unreachable: No connection"));
     QCOMPARE(call(api, "sendCode"), QStringLiteral("network"));
     if (listening)
         QVERIFY(!server->requests().isEmpty());
@@ -386,18 +447,155 @@ void TestVelottaAPI::tlsPeerIsVerified() {
 
     QCOMPARE(call(api, "refresh"), trusted ? newSession + "old@b.c" : QStringLiteral("network"));
     QCOMPARE(call(api, "upload"), trusted ? QStringLiteral("retryLater: Unexpected reply")
-                                          : QStringLiteral("retryLater: No connection"));
+                                          : QStringLiteral("unreachable: No connection"));
     QVERIFY(server.connectionCount() > 0);
     QCOMPARE(server.requests().size(), trusted ? 2 : 0);
 }
 
+void TestVelottaAPI::tokenCannotAddHeaders_data() {
+    QTest::addColumn<QString>("token");
+    QTest::newRow("CR LF") << QStringLiteral("token\r\nX-Injected: 1");
+    QTest::newRow("LF") << QStringLiteral("token\nX-Injected: 1");
+    QTest::newRow("NUL") << QStringLiteral("tok") + QChar(0) + QStringLiteral("en");
+    QTest::newRow("tab") << QStringLiteral("tok\ten");
+    QTest::newRow("DEL") << QStringLiteral("tok\x7f");
+}
+
 void TestVelottaAPI::tokenCannotAddHeaders() {
+    // A damaged token is a sign-in problem, not a missing network: the caller renews the session.
+    QFETCH(QString, token);
     ScriptedServer server;
     const VelottaAPI api = client(server.url());
-    const auto outcome =
-        awaitTask(api.upload(fit, QStringLiteral("token\r\nX-Injected: 1"), VelottaAPI::rideName));
-    QCOMPARE(describe(outcome), QStringLiteral("retryLater: No connection"));
+    const auto outcome = awaitTask(api.upload(fit, token, VelottaAPI::rideName));
+    QCOMPARE(describe(outcome), QStringLiteral("unauthorized"));
     QCOMPARE(server.connectionCount(), 0);
+}
+
+void TestVelottaAPI::tricklingReplyEndsAtTheDeadline_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected");
+    // Each body would arrive whole, and read as success, after several seconds.
+    QTest::newRow("upload") << "upload" << QByteArray(R"({"ok":true,"id":"slow"}                    )")
+                            << "unreachable: No connection";
+    QTest::newRow("refresh") << "refresh" << tokenReply() << "network";
+    QTest::newRow("sendCode") << "sendCode" << QByteArray("{}                                        ")
+                              << "network";
+}
+
+void TestVelottaAPI::tricklingReplyEndsAtTheDeadline() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+    ScriptedServer server;
+    // A byte every 100 ms never trips the silence time-out, only the whole-transfer deadline.
+    server.setFallback(Response::trickle(200, body, 100));
+    const VelottaAPI api = client(server.url()).withTimeout(2s).withDeadline(1s);
+    QCOMPARE(call(api, name), expected);
+    QCOMPARE(server.requests().size(), 1);
+}
+
+void TestVelottaAPI::uploadDeadlineGrowsWithTheBody() {
+    const VelottaAPI api = client(QUrl("http://127.0.0.1:1")).withDeadline(10s);
+    QCOMPARE(api.uploadDeadline(0), 10000ms);
+    // 20 MiB, the body of the largest ride, at the slowest speed still worth waiting for.
+    QCOMPARE(api.uploadDeadline(20 * 1024 * 1024), 10000ms + 320s);
+    QVERIFY(VelottaAPI(QUrl("http://127.0.0.1:1"), anonKey).uploadDeadline(1) >= VelottaAPI::defaultDeadline);
+}
+
+void TestVelottaAPI::cancelEndsTheCallInFlight_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("upload") << "upload"
+                            << "unreachable: No connection";
+    QTest::newRow("refresh") << "refresh"
+                             << "network";
+    QTest::newRow("poll") << "poll"
+                          << "network";
+}
+
+void TestVelottaAPI::cancelEndsTheCallInFlight() {
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    ScriptedServer server;
+    server.enqueue(Response::hang());
+    const VelottaAPI api = client(server.url()); // the time-outs would take a minute
+    // A stop arrives once the server holds the request.
+    connect(&server, &ScriptedServer::requestReceived, this, [&api] { api.cancelInFlight(); });
+    QCOMPARE(call(api, name), expected);
+    QCOMPARE(server.requests().size(), 1);
+
+    // Nothing latches: the next call goes through.
+    disconnect(&server, &ScriptedServer::requestReceived, this, nullptr);
+    server.setFallback(Response::json(200, QByteArray(R"({"ok":true,"id":"r-2"})")));
+    QCOMPARE(call(api, "upload"), QStringLiteral("saved r-2"));
+}
+
+void TestVelottaAPI::cancelLeavesOtherThreadsAlone() {
+    ScriptedServer server;
+    server.setFallback(Response::json(200, QByteArray(R"({"ok":true,"id":"r-3"})")));
+    const VelottaAPI api = client(server.url());
+    QString onWorker;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        onWorker = describe(awaitTask(api.upload(fit, QStringLiteral("access-1"), VelottaAPI::rideName)));
+    }));
+    // Cancelling on this thread while the worker's request is on the wire leaves it running.
+    connect(&server, &ScriptedServer::requestReceived, this, [&api] { api.cancelInFlight(); });
+    worker->start();
+    QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 20000);
+    QCOMPARE(onWorker, QStringLiteral("saved r-3"));
+}
+
+void TestVelottaAPI::resetBeforeTheReply() {
+    // The HTTP stack resends a request whose connection closed before any reply, a bounded number of
+    // times. The upload function stores one copy of a file however often it arrives, so a resent
+    // ride is answered with the same id; the resend only saves the ride an attempt.
+    ScriptedServer server;
+    server.enqueue(Response::cut());
+    server.enqueue(Response::json(200, QByteArray(R"({"ok":true,"id":"r-once"})")));
+    QCOMPARE(call(client(server.url()), "upload"), QStringLiteral("saved r-once"));
+    QCOMPARE(server.requests().size(), 2);
+    QCOMPARE(server.requests().at(1).body, server.requests().at(0).body);
+
+    // A server that keeps resetting is no connection after those few resends, never a loop.
+    ScriptedServer resetting;
+    resetting.setFallback(Response::cut());
+    QCOMPARE(call(client(resetting.url()), "upload"), QStringLiteral("unreachable: No connection"));
+    QVERIFY(resetting.requests().size() <= 4);
+}
+
+void TestVelottaAPI::networkLogKeepsSecrets() {
+    QStringList logged;
+    static QStringList* sink = nullptr;
+    sink = &logged;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& message) {
+            if (QByteArray(context.category) == "velotta.network")
+                sink->append(message);
+        });
+    const auto restore = qScopeGuard([previous] {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    });
+
+    ScriptedServer server;
+    server.setFallback(Response::json(200, tokenReply()));
+    const VelottaAPI api = client(server.url());
+    call(api, "refresh");
+    QVERIFY2(logged.isEmpty(), qPrintable(logged.join('\n'))); // quiet unless asked
+
+    QLoggingCategory::setFilterRules(QStringLiteral("velotta.network.debug=true"));
+    for (const char* name : {"refresh", "upload", "verify", "signIn", "poll"})
+        call(api, QString::fromLatin1(name));
+    server.setFallback(Response::hang());
+    connect(&server, &ScriptedServer::requestReceived, this, [&api] { api.cancelInFlight(); });
+    call(api, "upload");
+    QCOMPARE(logged.size(), 7); // six requests and the cancel
+    for (const QString& line : std::as_const(logged)) {
+        for (const char* secret : {"old-refresh", "new-access", "new-refresh", "access-1", "004217", "pw-123",
+                                   "S1", "test-anon-key", "rider@b.c", "review@"})
+            QVERIFY2(!line.contains(QLatin1String(secret)), qPrintable(line));
+    }
 }
 
 void TestVelottaAPI::callableFromAnyThread() {

@@ -1,3 +1,4 @@
+#include "core/ledgerjournal.h"
 #include "core/syncengine.h"
 #include "support/awaiting.h"
 #include "support/fakebackend.h"
@@ -107,15 +108,19 @@ private slots:
         r->folder.write("old.fit", 3000, settled());
         r->folder.write("fresh.fit", 3000, clock.now() - 10);
 
-        // While the second upload is held, the ledger on disk must already hold the first ride.
+        // While the second upload is held, what a restart would read (the ledger file with its
+        // journal) must already hold the first ride; the ledger file itself is written once a pass.
         QPromise<void> gate;
         gate.start();
         r->backend.state->gate = gate.future();
         std::optional<Ledger> duringSecond;
+        bool fileWrittenDuringPass = true;
         const QString ledgerPath = r->ledgerPath();
         r->backend.state->onUpload = [&, ledgerPath](int index) {
             if (index == 1) {
                 duringSecond = Ledger::load(ledgerPath);
+                fileWrittenDuringPass = QFile::exists(ledgerPath);
+                LedgerJournal::replay(ledgerPath, *duringSecond);
             }
         };
         Progress progress;
@@ -139,6 +144,8 @@ private slots:
         QCOMPARE(uploads[0].token, QStringLiteral("t1"));
         QCOMPARE(uploads[0].name, QStringLiteral("Zwift ride"));
 
+        QVERIFY(!fileWrittenDuringPass);
+        QVERIFY(!QFile::exists(LedgerJournal::pathFor(r->ledgerPath()))); // folded at the end
         const Ledger onDisk = Ledger::load(r->ledgerPath());
         QCOMPARE(onDisk.sentCount(), 2);
         QCOMPARE(await(r->engine->ledger()), onDisk);
@@ -329,12 +336,13 @@ private slots:
         QCOMPARE(Ledger::load(r->ledgerPath()).sentCount(), 1);
     }
 
-    void ledgerThatCannotBeSavedStopsThePass() {
+    void ledgerThatCannotBeSavedIsToldAndHoldsBackLaterPasses() {
         auto r = rig(fresh());
         for (const char* name : {"a.fit", "b.fit", "c.fit"}) {
             r->folder.write(name, 3000, settled());
         }
-        // A folder takes the ledger's place while the first ride is on its way: nothing can be recorded.
+        // A folder takes the ledger's place while the first ride is on its way. Each ride is still
+        // recorded (in the journal beside it), but the ledger file cannot take them at the end.
         const QString ledgerPath = r->ledgerPath();
         r->backend.state->onUpload = [ledgerPath](int index) {
             if (index == 0) {
@@ -342,25 +350,50 @@ private slots:
             }
         };
         PassResult expected;
-        expected.sent = 1;
-        expected.waiting = 2;
+        expected.sent = 3;
         expected.ledgerProblem = QStringLiteral("Can't save the list of sent rides (%1): %2.")
                                      .arg(ledgerPath, QString::fromLocal8Bit(std::strerror(EISDIR)));
         QCOMPARE(await(r->engine->run(r->folder.path())), expected);
-        QCOMPARE(r->backend.uploads().size(), 1);
+        QCOMPARE(r->backend.uploads().size(), 3);
+        Ledger recorded;
+        LedgerJournal::replay(ledgerPath, recorded);
+        QCOMPARE(recorded.sentCount(), 3);
 
-        // Still unsaveable: the next pass sends nothing it could not record.
+        // Still unsaveable: the next pass sends nothing more.
+        r->folder.write("d.fit", 3000, settled());
         expected.sent = 0;
-        QCOMPARE(await(r->engine->run(r->folder.path())), expected);
-        QCOMPARE(r->backend.uploads().size(), 1);
-
-        // Once the ledger can be written again, the earlier ride is recorded and the rest go.
-        QVERIFY(QDir(ledgerPath).removeRecursively());
-        expected = PassResult();
-        expected.sent = 2;
+        expected.waiting = 1;
         QCOMPARE(await(r->engine->run(r->folder.path())), expected);
         QCOMPARE(r->backend.uploads().size(), 3);
-        QCOMPARE(Ledger::load(ledgerPath).sentCount(), 3);
+
+        // Once the ledger can be written again, everything is recorded there and the rest goes.
+        QVERIFY(QDir(ledgerPath).removeRecursively());
+        expected = PassResult();
+        expected.sent = 1;
+        QCOMPARE(await(r->engine->run(r->folder.path())), expected);
+        QCOMPARE(r->backend.uploads().size(), 4);
+        QCOMPARE(Ledger::load(ledgerPath).sentCount(), 4);
+        QVERIFY(!QFile::exists(LedgerJournal::pathFor(ledgerPath)));
+    }
+
+    void journalLeftByAStoppedProcessIsHonoured() {
+        // A process recorded a ride in the journal and died before folding it into the ledger file.
+        auto r = rig(fresh());
+        r->folder.write("a.fit", 3000, settled());
+        r->folder.write("b.fit", 3000, settled());
+        {
+            LedgerJournal journal(r->ledgerPath());
+            QVERIFY(!journal.append(QStringLiteral("a.fit|3000"), Ledger::Sent{settled()}));
+        }
+        r->engine.reset();
+        r->engine = std::make_unique<SyncEngine>(std::make_shared<FakeBackend>(r->backend), r->store,
+                                                 r->ledgerPath(), clock.clock());
+        PassResult expected;
+        expected.sent = 1;
+        QCOMPARE(await(r->engine->run(r->folder.path())), expected);
+        QCOMPARE(r->backend.uploads().size(), 1); // only b
+        QCOMPARE(Ledger::load(r->ledgerPath()).sentCount(), 2);
+        QVERIFY(!QFile::exists(LedgerJournal::pathFor(r->ledgerPath())));
     }
 
     void unreadableLedgerContentIsKeptAside_data() {

@@ -6,6 +6,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <memory>
 
 namespace velotta::test {
@@ -159,6 +160,13 @@ ScriptedServer::Response ScriptedServer::Response::oversized(qint64 size, bool d
     r.kind = Kind::oversized;
     r.size = size;
     r.declareLength = declareLength;
+    return r;
+}
+
+ScriptedServer::Response ScriptedServer::Response::trickle(int status, QByteArray body, int interval) {
+    Response r = json(status, body);
+    r.kind = Kind::trickle;
+    r.interval = interval;
     return r;
 }
 
@@ -328,6 +336,25 @@ void ScriptedServer::respond(Connection& connection, const Response& response) {
         connection.streamLeft = response.size;
         connection.closeAfterStream = !response.declareLength;
         pump(connection);
+        return;
+    }
+    case Response::Kind::trickle: {
+        QByteArray out = head(response.status, response.headers);
+        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+        socket->write(out);
+        connection.done = true;
+        // The timer belongs to the socket, so it stops when the client goes away.
+        auto* timer = new QTimer(socket);
+        auto left = std::make_shared<QByteArray>(response.body);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, left] {
+            if (left->isEmpty()) {
+                timer->stop();
+                return;
+            }
+            socket->write(left->left(1));
+            left->remove(0, 1);
+        });
+        timer->start(response.interval);
         return;
     }
     }

@@ -42,6 +42,7 @@ public:
             cut,       // close the connection without answering
             truncated, // announce a longer body than is sent, then close
             oversized, // stream `size` bytes of body
+            trickle,   // status, headers and Content-Length at once, then one body byte per `interval`
         };
         Kind kind = Kind::answer;
         int status = 200;
@@ -49,6 +50,7 @@ public:
         QByteArray body;
         qint64 size = 0;           // oversized only
         bool declareLength = true; // oversized only: send Content-Length, else close at the end
+        int interval = 0;          // trickle only, in milliseconds
 
         static Response answer(int status, QByteArray body = {}, QList<Header> headers = {});
         static Response json(int status, const QByteArray& body);
@@ -58,6 +60,7 @@ public:
         static Response cut();
         static Response truncated(int status, QByteArray body);
         static Response oversized(qint64 size, bool declareLength);
+        static Response trickle(int status, QByteArray body, int interval);
     };
 
     enum class Tls { off, on };

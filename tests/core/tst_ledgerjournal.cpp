@@ -1,0 +1,175 @@
+// The ledger's journal: records survive a crash at any instant, a record cut short is passed over,
+// folding leaves one ledger file, and a ride once recorded as sent never becomes due again.
+
+#include "core/ledgerjournal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velotta;
+
+namespace {
+
+const Instant t0 = Instant::fromUnixSeconds(1'740'000'000.0);
+
+Ledger::Status sent(double at) {
+    return Ledger::Sent{t0 + at};
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// What a restart finds: the ledger file with the journal replayed onto it.
+Ledger restart(const QString& ledgerPath) {
+    Ledger ledger = Ledger::load(ledgerPath);
+    LedgerJournal::replay(ledgerPath, ledger);
+    return ledger;
+}
+
+} // namespace
+
+class TestLedgerJournal : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString ledgerPath() const { return m_dir.filePath(QStringLiteral("Velotta/sent.json")); }
+    QString journalPath() const { return LedgerJournal::pathFor(ledgerPath()); }
+
+private slots:
+    void init() { QDir(m_dir.filePath(QStringLiteral("Velotta"))).removeRecursively(); }
+
+    void recordsSurviveACrashBeforeTheFold() {
+        Ledger before;
+        before.markSent(QStringLiteral("old.fit|1"), t0);
+        QVERIFY(!before.save(ledgerPath()));
+        const QByteArray ledgerBytes = readAll(ledgerPath());
+
+        Ledger expected = before;
+        {
+            LedgerJournal journal(ledgerPath());
+            QVERIFY(!journal.hasRecords());
+            QVERIFY(!journal.append(QStringLiteral("a.fit|10"), sent(1)));
+            QVERIFY(!journal.append(QStringLiteral("b.fit|20"),
+                                    Ledger::Failed{1, t0 + 2, QStringLiteral("503")}));
+            QVERIFY(!journal.append(QStringLiteral("c.fit|30"),
+                                    Ledger::Skipped{QStringLiteral("Too big"), t0 + 3}));
+            QVERIFY(!journal.append(QStringLiteral("b.fit|20"), sent(4))); // the later record wins
+            QVERIFY(journal.hasRecords());
+            // The process dies here: no fold.
+        }
+        expected.apply(QStringLiteral("a.fit|10"), sent(1));
+        expected.apply(QStringLiteral("c.fit|30"), Ledger::Skipped{QStringLiteral("Too big"), t0 + 3});
+        expected.apply(QStringLiteral("b.fit|20"), sent(4));
+
+        QCOMPARE(readAll(ledgerPath()), ledgerBytes); // the ledger file was not rewritten per ride
+        QCOMPARE(restart(ledgerPath()), expected);
+
+        // Folding at load: one ledger file, no journal, the same entries.
+        Ledger loaded = Ledger::load(ledgerPath());
+        QCOMPARE(LedgerJournal::replay(ledgerPath(), loaded), qsizetype(4));
+        LedgerJournal journal(ledgerPath());
+        QVERIFY(!journal.fold(loaded));
+        QVERIFY(!QFile::exists(journalPath()));
+        QCOMPARE(Ledger::load(ledgerPath()), expected);
+    }
+
+    void crashAfterTheFoldSavedReplaysToTheSame() {
+        LedgerJournal journal(ledgerPath());
+        Ledger ledger;
+        ledger.markSent(QStringLiteral("a.fit|1"), t0);
+        QVERIFY(!journal.append(QStringLiteral("a.fit|1"), sent(0)));
+        // The fold's save happened, then the process died before the journal was removed.
+        QVERIFY(!ledger.save(ledgerPath()));
+        QVERIFY(QFile::exists(journalPath()));
+        QCOMPARE(restart(ledgerPath()), ledger);
+    }
+
+    void recordCutShortIsPassedOver() {
+        // Two whole records, then every possible prefix of a third, as a crash mid-write leaves it.
+        QByteArray whole;
+        {
+            LedgerJournal journal(ledgerPath());
+            QVERIFY(!journal.append(QStringLiteral("a.fit|1"), sent(1)));
+            QVERIFY(!journal.append(QStringLiteral("b.fit|2"), Ledger::Failed{2, t0, QStringLiteral("x")}));
+            whole = readAll(journalPath());
+            QVERIFY(!journal.append(QStringLiteral("c.fit|3"), sent(3)));
+        }
+        const QByteArray third = readAll(journalPath()).mid(whole.size());
+        QVERIFY(third.endsWith('\n'));
+        Ledger expected;
+        expected.apply(QStringLiteral("a.fit|1"), sent(1));
+        expected.apply(QStringLiteral("b.fit|2"), Ledger::Failed{2, t0, QStringLiteral("x")});
+        for (qsizetype cut = 1; cut < third.size() - 1; ++cut) {
+            QVERIFY(writeAll(journalPath(), whole + third.left(cut)));
+            QVERIFY2(restart(ledgerPath()) == expected, third.left(cut).constData());
+        }
+
+        // A record appended after the cut one still counts.
+        QVERIFY(writeAll(journalPath(), whole + third.left(third.size() / 2)));
+        {
+            LedgerJournal journal(ledgerPath());
+            QVERIFY(!journal.append(QStringLiteral("d.fit|4"), sent(4)));
+        }
+        expected.apply(QStringLiteral("d.fit|4"), sent(4));
+        QCOMPARE(restart(ledgerPath()), expected);
+    }
+
+    void sentStaysSentWhenTheLedgerFileWasReplaced() {
+        {
+            LedgerJournal journal(ledgerPath());
+            QVERIFY(!journal.append(QStringLiteral("x.fit|1"), Ledger::Failed{3, t0, QStringLiteral("503")}));
+            QVERIFY(!journal.append(QStringLiteral("y.fit|2"), sent(2)));
+        }
+        // Meanwhile another ledger file took the place of the one the journal was written beside.
+        Ledger replacement;
+        replacement.markSent(QStringLiteral("x.fit|1"), t0 + 100);
+        replacement.markSkipped(QStringLiteral("z.fit|3"), QStringLiteral("Too big"), t0);
+        QVERIFY(!replacement.save(ledgerPath()));
+
+        const Ledger found = restart(ledgerPath());
+        QCOMPARE(found.status(QStringLiteral("x.fit|1")), std::optional<Ledger::Status>(sent(100)));
+        QCOMPARE(found.status(QStringLiteral("y.fit|2")), std::optional<Ledger::Status>(sent(2)));
+        QCOMPARE(found.status(QStringLiteral("z.fit|3")),
+                 std::optional<Ledger::Status>(Ledger::Skipped{QStringLiteral("Too big"), t0}));
+        QVERIFY(!found.shouldTry(QStringLiteral("x.fit|1"), t0 + 1e6));
+    }
+
+    void unwritableJournalSaysWhy_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a folder in its place") << "folder";
+        QTest::newRow("a symbolic link in its place") << "link";
+    }
+
+    void unwritableJournalSaysWhy() {
+        QFETCH(QString, what);
+        QVERIFY(QDir().mkpath(QFileInfo(ledgerPath()).path()));
+        const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(writeAll(elsewhere, "untouched"));
+        if (what == "folder") {
+            QVERIFY(QDir().mkpath(journalPath()));
+        } else {
+            QVERIFY(QFile::link(elsewhere, journalPath()));
+        }
+        LedgerJournal journal(ledgerPath());
+        const auto error = journal.append(QStringLiteral("a.fit|1"), sent(0));
+        QVERIFY(error);
+        QVERIFY(!error->isEmpty());
+        QVERIFY(!journal.hasRecords());
+        QCOMPARE(readAll(elsewhere), QByteArray("untouched"));
+        QFile::remove(elsewhere);
+        QFile::remove(journalPath());
+        QDir().rmdir(journalPath());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLedgerJournal)
+#include "tst_ledgerjournal.moc"
