@@ -186,7 +186,7 @@ private slots:
         QVERIFY(finished.wait());
         QCOMPARE(*model.folder(), missing);
         QVERIFY(model.lastResult()->folderUnreadable);
-        QCOMPARE(model.statusLine(), QStringLiteral("Waiting for Zwift's first ride on this Mac"));
+        QCOMPARE(model.statusLine(), QStringLiteral("Waiting for Zwift's first ride on this computer"));
     }
 
     void unreachableStoreIsNotASignOut_data() {
