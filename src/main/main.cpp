@@ -33,6 +33,7 @@ enum class Mode { windowless, once, signOut };
 struct CommandLine {
     Mode mode = Mode::windowless;
     std::optional<QString> folder;
+    bool signIn = false;   // pair with the phone even without a terminal
     bool answered = false; // --help or --version: printed, nothing more to do
 };
 
@@ -70,7 +71,11 @@ std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Termina
         QStringLiteral("Use <dir> as the Zwift folder from now on (it is remembered, "
                        "like choosing it in the app)."),
         QStringLiteral("dir"));
-    parser.addOptions({help, version, headless, once, signOut, folder});
+    const QCommandLineOption signIn(
+        QStringLiteral("sign-in"),
+        QStringLiteral("With --headless: show the QR code to sign in even when the output is not a "
+                       "terminal (without it, only a terminal is shown the code)."));
+    parser.addOptions({help, version, headless, once, signOut, signIn, folder});
 
     if (!parser.parse(app.arguments())) {
         QString error = parser.errorText();
@@ -99,7 +104,13 @@ std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Termina
         return std::nullopt;
     }
 
+    if (parser.isSet(signIn) && (parser.isSet(once) || parser.isSet(signOut))) {
+        errors.line(QStringLiteral("velotta-sync: --sign-in goes with --headless (see --help)"));
+        return std::nullopt;
+    }
+
     CommandLine line;
+    line.signIn = parser.isSet(signIn);
     line.mode = parser.isSet(once) ? Mode::once : parser.isSet(signOut) ? Mode::signOut : Mode::windowless;
     if (parser.isSet(folder)) {
         const QFileInfo info(parser.value(folder));
@@ -174,7 +185,7 @@ int main(int argc, char** argv) {
 
     // Queued: a job that ends before the event loop runs must still end it.
     if (mode == Mode::windowless) {
-        HeadlessFrontEnd frontEnd(model, out, out.takesColours());
+        HeadlessFrontEnd frontEnd(model, out, out.takesColours(), commandLine->signIn || out.isTerminal());
         QObject::connect(&frontEnd, &HeadlessFrontEnd::finished, &app, &QCoreApplication::exit,
                          Qt::QueuedConnection);
         QObject::connect(&stopSignals, &StopSignals::stopRequested, &frontEnd, &HeadlessFrontEnd::stop);

@@ -51,6 +51,7 @@ private slots:
     void rewriteWithNewSizeIsSentAgain();
     void missingFolderEndsWithThree();
     void signOutKeepsTheLedger();
+    void withoutATerminalItDoesNotPair();
     void signingInAgainSendsNothingAgain();
     void stopDuringUploadFinishesTheRideInHand();
 
@@ -236,8 +237,9 @@ std::unique_ptr<AppProcess> HeadlessEndToEnd::signInByPairing(const QStringList&
 
 void HeadlessEndToEnd::firstRunPairsAndSendsEachRideOnce() {
     QString pass;
-    auto first =
-        signInByPairing({QStringLiteral("--headless"), QStringLiteral("--folder"), m_rides->path()}, &pass);
+    auto first = signInByPairing({QStringLiteral("--headless"), QStringLiteral("--sign-in"),
+                                  QStringLiteral("--folder"), m_rides->path()},
+                                 &pass);
     QVERIFY(first);
     QCOMPARE(pass, QStringLiteral("Pass finished: sent 2 skipped 0 failed 0 waiting 0"));
     // The status line told the rider before the pass was announced.
@@ -333,9 +335,21 @@ void HeadlessEndToEnd::signOutKeepsTheLedger() {
     QCOMPARE(rides().size(), 3);
 }
 
+void HeadlessEndToEnd::withoutATerminalItDoesNotPair() {
+    // Started at login its output goes to a log nobody reads: no pairing, one line saying how.
+    auto running = app({QStringLiteral("--headless")});
+    QVERIFY(running);
+    QVERIFY2(running->waitForLine(QStringLiteral("^Not signed in: run velotta-sync --headless --sign-in in a "
+                                                 "terminal to sign in$")),
+             qPrintable(running->output() + running->errors()));
+    QCOMPARE(running->stop(SIGTERM), std::optional(0));
+    keepOutput(*running);
+    QVERIFY(!running->output().contains(QStringLiteral("Pairing")));
+}
+
 void HeadlessEndToEnd::signingInAgainSendsNothingAgain() {
     QString pass;
-    auto again = signInByPairing({QStringLiteral("--headless")}, &pass);
+    auto again = signInByPairing({QStringLiteral("--headless"), QStringLiteral("--sign-in")}, &pass);
     QVERIFY(again);
     QCOMPARE(pass, QStringLiteral("Pass finished: sent 0 skipped 0 failed 0 waiting 0"));
     QVERIFY(again->output().contains(QStringLiteral("\n3 Zwift rides in Velotta\n")));
