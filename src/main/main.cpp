@@ -46,9 +46,11 @@ const char description[] =
     "\n"
     "Without options it runs like --headless (the tray icon and setup window are not built yet).\n"
     "\n"
-    "Exit status: 0 done; 1 could not start or a bad option; with --once, 2 sign-in needed and\n"
-    "3 the Zwift folder cannot be read; 4 --once or --sign-out while Velotta Sync is running;\n"
-    "128 + the signal's number when --once is stopped by a signal.";
+    "Exit status: 0 done; 1 could not start or a bad option; 4 --once or --sign-out while\n"
+    "Velotta Sync is running; 128 + the signal's number when --once is stopped by a signal.\n"
+    "With --once: 2 sign-in needed; 3 the Zwift folder cannot be read; 5 the keyring cannot be\n"
+    "reached; 6 the record of sent rides cannot be kept; 7 a ride failed or Velotta could not be\n"
+    "reached (those rides are tried again later).";
 
 std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Terminal& out, Terminal& errors) {
     QCommandLineParser parser;
@@ -179,8 +181,12 @@ int main(int argc, char** argv) {
     services.loginItem = std::make_shared<LoginItem>();
     services.homeDirectory = Paths::homeDirectory();
     services.wakeMonitor = mode == Mode::windowless ? &wakeMonitor : nullptr;
-    // A one-off job runs no timers, no folder watch and no start-up pass.
+    // A one-off job runs no timers, no folder watch and no start-up pass, and does not wait out the
+    // start-up window of an unreachable keyring: it says so at once.
     services.autoStart = mode == Mode::windowless;
+    if (mode != Mode::windowless) {
+        services.timing.storeRetryWindow = std::chrono::milliseconds(0);
+    }
     AppModel model(std::move(services));
 
     // Queued: a job that ends before the event loop runs must still end it.

@@ -50,6 +50,7 @@ private slots:
     void restartSendsNothingAgain();
     void rewriteWithNewSizeIsSentAgain();
     void missingFolderEndsWithThree();
+    void unreachableServerEndsWithSeven();
     void signOutKeepsTheLedger();
     void withoutATerminalItDoesNotPair();
     void signingInAgainSendsNothingAgain();
@@ -318,6 +319,27 @@ void HeadlessEndToEnd::missingFolderEndsWithThree() {
     QVERIFY(QDir().rename(moved, m_rides->path()));
     QCOMPARE(status, 3);
     QCOMPARE(out, QStringLiteral("sent 0 skipped 0 failed 0 waiting 0\n"));
+}
+
+void HeadlessEndToEnd::unreachableServerEndsWithSeven() {
+    // An overloaded server: the ride waits, the pass says so and does not end as a success.
+    const QString name = QStringLiteral("2024-05-03-07-00-00.fit");
+    m_rides->write(name, 52000, finishedRideTime());
+    int status = 0;
+    http("POST", QStringLiteral("/_dev/faults"), "fail_next=1&fail_status=503&endpoint=fit-upload", &status);
+    QCOMPARE(status, 200);
+    auto process = app({QStringLiteral("--once")});
+    QVERIFY(process);
+    const auto code = process->finish();
+    keepOutput(*process);
+    QVERIFY(QFile::remove(m_rides->path() + QLatin1Char('/') + name));
+    http("DELETE", QStringLiteral("/_dev/faults"), {}, &status);
+    QCOMPARE(code, std::optional(7));
+    // Named as an unreachable server, or (where 503 is charged to the ride) as a failed ride.
+    QVERIFY2(process->errors().contains(QStringLiteral("velotta-sync: Velotta cannot be reached")) ||
+                 process->errors().contains(QStringLiteral("velotta-sync: 1 ride failed")),
+             qPrintable(process->errors()));
+    QCOMPARE(rides().size(), 3);
 }
 
 void HeadlessEndToEnd::signOutKeepsTheLedger() {
