@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPromise>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -114,6 +115,33 @@ struct Rig {
                                          {"expires_at", expiry}})
             .toJson(QJsonDocument::Compact);
     }
+};
+
+// A store whose every call waits until the test opens the latch, as a keyring that asks for a
+// password or takes seconds to start.
+class LatchedStore : public MemoryStore {
+public:
+    using MemoryStore::MemoryStore;
+    Lookup lookup() override {
+        wait();
+        return MemoryStore::lookup();
+    }
+    void save(const std::optional<RiderSession>& session) override {
+        wait();
+        MemoryStore::save(session);
+    }
+    void open() { m_latch.release(1000); }
+    int waiting() const { return m_waiting.loadAcquire(); }
+
+private:
+    void wait() {
+        m_waiting.ref();
+        m_latch.acquire();
+        m_latch.release();
+        m_waiting.deref();
+    }
+    QSemaphore m_latch;
+    QAtomicInt m_waiting;
 };
 
 RiderSession storedSession(const std::optional<QString>& email) {
@@ -231,6 +259,32 @@ private slots:
             QVERIFY(model.account()->storeReachable());
         }
         QCOMPARE(rig.store->saves(), 0); // nothing was removed
+    }
+
+    // The main thread's event loop keeps turning while the store takes its time.
+    void slowStoreNeverBlocksTheMainThread() {
+        Rig rig(std::nullopt);
+        auto store = std::make_shared<LatchedStore>(storedSession("a@b.c"));
+        auto services = rig.services();
+        services.store = store;
+        AppModel& model = rig.make(std::move(services), false);
+        QVERIFY(model.restoringSignIn());
+        QTRY_COMPARE(store->waiting(), 1); // the start-up lookup is held in the store
+
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticker.start(1);
+        QTRY_VERIFY(ticks >= 5);
+        model.signOut(); // also held, queued behind the lookup
+        QVERIFY(!model.signedIn());
+        const int before = ticks;
+        QTRY_VERIFY(ticks >= before + 5);
+
+        store->open();
+        QTRY_VERIFY(!model.restoringSignIn());
+        QTRY_VERIFY(!store->stored()); // asked in order: the lookup, then the removal
+        QVERIFY(!model.signedIn());
     }
 
     // ---- scheduling ----
