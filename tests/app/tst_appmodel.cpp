@@ -354,6 +354,48 @@ private slots:
         QVERIFY(!finished.wait(600)); // one pass for the whole burst
     }
 
+    // Events keep coming, each inside the settle delay of the one before: a throttle would start a
+    // pass while the folder is still changing; the debounce waits for the last.
+    void folderEventsSpacedInsideTheSettleDelay() {
+        Rig rig(storedSession("a@b.c"));
+        auto services = rig.services(true);
+        services.timing.settle = 400ms;
+        AppModel& model = rig.make(std::move(services));
+        QSignalSpy finished(&model, &AppModel::passFinished);
+        QVERIFY(finished.wait()); // the start-up pass: nothing yet
+        finished.clear();
+
+        QElapsedTimer sinceLastEvent;
+        for (int i = 0; i < 6; ++i) {
+            rig.addRide(QStringLiteral("spaced-%1.fit").arg(i));
+            sinceLastEvent.start();
+            QTest::qWait(150); // the folder keeps changing for 900 ms, longer than the settle delay
+            QCOMPARE(finished.size(), 0);
+        }
+        QVERIFY(finished.wait(5000));
+        QVERIFY2(sinceLastEvent.elapsed() >= 400, "a pass started before the folder settled");
+        QCOMPARE(finished.takeFirst().at(0).value<PassResult>().sent, 6);
+    }
+
+    // The timings the program is built with.
+    void defaultTimings() {
+        const AppModel::Timing timing;
+        QCOMPARE(timing.settle, 70s);
+        QCOMPARE(timing.periodic, 300s);
+        QCOMPARE(timing.pollInterval, 2s);
+        QCOMPARE(timing.errorBackoff, 5s);
+        QCOMPARE(timing.pairingMargin, 15s);
+        QCOMPARE(timing.storeRetryWindow, 30s);
+        QCOMPARE(timing.pairingBackoffLimit, 60s);
+        // And they reach the model's parts unchanged.
+        Rig rig(std::nullopt);
+        AppModel::Services services = rig.services();
+        services.timing = AppModel::Timing();
+        AppModel& model = rig.make(std::move(services));
+        QCOMPARE(model.timing().settle, 70s);
+        QCOMPARE(model.timing().periodic, 300s);
+    }
+
     void timerAndWakeStartPasses_data() {
         QTest::addColumn<bool>("wake");
         QTest::newRow("wake-up") << true;
