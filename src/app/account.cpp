@@ -83,8 +83,13 @@ QCoro::Task<> Account::restore() {
     m_restoreUntil = m_monotonic() + m_timing.retryWindow;
     assign(m_restoring, true, &Account::restoringChanged);
     QPointer<Account> self(this);
+    const int changes = m_changes;
     const auto found = co_await lookup();
     if (!self) {
+        co_return;
+    }
+    if (changes != m_changes) {
+        assign(m_restoring, false, &Account::restoringChanged); // the rider acted meanwhile
         co_return;
     }
     if (found.state != State::unavailable) {
@@ -129,12 +134,13 @@ QCoro::Task<> Account::recheck() {
             m_owed.reset();
         }
     } else {
+        const int changes = m_changes;
         const auto found = co_await lookup();
         if (!self) {
             co_return;
         }
         reachable = found.state != State::unavailable;
-        if (reachable) {
+        if (reachable && changes == m_changes) {
             applyLookup(found);
         }
     }
@@ -158,6 +164,7 @@ QCoro::Task<> Account::recheck() {
 }
 
 QCoro::Task<bool> Account::signIn(RiderSession session, QString email) {
+    ++m_changes;
     QPointer<Account> self(this);
     const bool saved = co_await write(session);
     if (!self) {
@@ -176,6 +183,7 @@ QCoro::Task<bool> Account::signIn(RiderSession session, QString email) {
 }
 
 QCoro::Task<> Account::signOut() {
+    ++m_changes;
     assign(m_signedInEmail, std::optional<QString>(), &Account::signedInEmailChanged);
     m_owed.emplace(std::nullopt); // until the store confirms the removal
     QPointer<Account> self(this);
@@ -194,8 +202,9 @@ QCoro::Task<> Account::signOut() {
 
 QCoro::Task<> Account::confirmSession() {
     QPointer<Account> self(this);
+    const int changes = m_changes;
     const auto found = co_await lookup();
-    if (!self) {
+    if (!self || changes != m_changes) {
         co_return;
     }
     if (found.state == State::unavailable) {

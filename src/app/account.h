@@ -96,6 +96,9 @@ private:
     QTimer m_retry;
     std::chrono::milliseconds m_restoreUntil{0};
     bool m_checking = false;
+    // Counts the rider's sign-ins and sign-outs: an answer to a read asked before one of them is
+    // out of date and must not undo it.
+    int m_changes = 0;
     // What the store still has to be told, when a write could not reach it.
     std::optional<std::optional<RiderSession>> m_owed;
 

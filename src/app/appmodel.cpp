@@ -238,10 +238,14 @@ void AppModel::chooseFolder() {
     if (!chosen) {
         return;
     }
+    useFolder(*chosen);
+}
+
+void AppModel::useFolder(const QString& folder) {
     if (m_services.preferences) {
-        m_services.preferences->setZwiftFolderPath(*chosen);
+        m_services.preferences->setZwiftFolderPath(folder);
     }
-    assign(m_folder, chosen, &AppModel::folderChanged);
+    assign(m_folder, std::optional<QString>(folder), &AppModel::folderChanged);
     startWatching();
     syncNow();
 }

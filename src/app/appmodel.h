@@ -138,6 +138,8 @@ public slots:
     void syncSoon();
     void syncNow();
     void chooseFolder();
+    // Takes folder as the rider's Zwift folder, as choosing it does: remembered, watched, sent from.
+    void useFolder(const QString& folder);
     void signOut();
     void setOpenAtLogin(bool on);
 

@@ -24,6 +24,9 @@ QString statusLine(const Inputs& state) {
     if (storeAway) {
         return keyringUnreachable();
     }
+    if (state.lastResult && !state.lastResult->ledgerProblem.isEmpty()) {
+        return state.lastResult->ledgerProblem; // nothing more is sent until the record can be kept
+    }
     if (state.sendingDone) {
         return QStringLiteral("Sending your Zwift rides: %1 of %2")
             .arg(*state.sendingDone + 1)
@@ -32,15 +35,22 @@ QString statusLine(const Inputs& state) {
     if (state.lastResult && state.lastResult->folderUnreadable) {
         // A missing folder means Zwift has not recorded here yet; an existing one lacks permission.
         if (state.folderExists) {
-            return QStringLiteral("Velotta can't open the Zwift folder. Allow it in System Settings "
-                                  "\u203A Privacy & Security \u203A Files and Folders.");
+            return QStringLiteral("Velotta can't open the Zwift folder. Allow your user to read it in the "
+                                  "folder's permissions.");
         }
-        return QStringLiteral("Waiting for Zwift's first ride on this Mac");
+        return QStringLiteral("Waiting for Zwift's first ride on this computer");
+    }
+    if (state.lastResult && state.lastResult->offline) {
+        return QStringLiteral("Velotta can't be reached right now; your rides wait and are sent when it "
+                              "answers");
     }
     if (state.lastResult && state.lastResult->failed > 0) {
         const int failed = state.lastResult->failed;
         const QString rides = failed == 1 ? QStringLiteral("1 ride") : QStringLiteral("%1 rides").arg(failed);
         return rides + QStringLiteral(" will be sent again when Velotta can be reached");
+    }
+    if (state.lastResult && !state.lastResult->ledgerNotice.isEmpty()) {
+        return state.lastResult->ledgerNotice;
     }
     if (state.sentTotal == 0) {
         return QStringLiteral("Ready for your next Zwift ride");

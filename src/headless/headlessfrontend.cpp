@@ -9,11 +9,13 @@
 
 namespace velotta {
 
-HeadlessFrontEnd::HeadlessFrontEnd(AppModel& model, Terminal& out, bool qrColours, QObject* parent)
+HeadlessFrontEnd::HeadlessFrontEnd(AppModel& model, Terminal& out, bool qrColours, bool pairs,
+                                   QObject* parent)
     : QObject(parent)
     , m_model(model)
     , m_out(out)
-    , m_qrColours(qrColours) {}
+    , m_qrColours(qrColours)
+    , m_pairs(pairs) {}
 
 void HeadlessFrontEnd::start() {
     m_wasSignedIn = m_model.signedIn();
@@ -42,7 +44,9 @@ void HeadlessFrontEnd::showSetup() {
     }
     m_out.line(QStringLiteral("Velotta Sync is already running here, without windows."));
     printStatus(true);
-    printPairing(true);
+    if (m_pairs) {
+        printPairing(true);
+    }
 }
 
 void HeadlessFrontEnd::stop() {
@@ -76,7 +80,14 @@ void HeadlessFrontEnd::followSignIn() {
     m_wasSignedIn = signedIn;
     // The pairing loop ends by itself once the rider is signed in.
     if (!signedIn && !m_model.restoringSignIn() && !m_stopping) {
-        m_model.phonePairing()->start();
+        if (m_pairs) {
+            m_model.phonePairing()->start();
+        } else if (!m_toldHowToSignIn && m_model.account()->storeReachable()) {
+            // Nobody may be watching (started at login): no pairing codes into a log, no polling.
+            m_toldHowToSignIn = true;
+            m_out.line(QStringLiteral("Not signed in: run velotta-sync --headless --sign-in in a terminal "
+                                      "to sign in"));
+        }
     }
 }
 

@@ -17,7 +17,9 @@ class Terminal;
 class HeadlessFrontEnd : public QObject {
     Q_OBJECT
 public:
-    HeadlessFrontEnd(AppModel& model, Terminal& out, bool qrColours, QObject* parent = nullptr);
+    // pairs: run the phone pairing while signed out (someone can see the code); otherwise say once
+    // how to sign in.
+    HeadlessFrontEnd(AppModel& model, Terminal& out, bool qrColours, bool pairs, QObject* parent = nullptr);
 
     // Prints the state as it stands and follows it from now on.
     void start();
@@ -42,6 +44,8 @@ private:
     AppModel& m_model;
     Terminal& m_out;
     bool m_qrColours;
+    bool m_pairs;
+    bool m_toldHowToSignIn = false;
     bool m_stopping = false;
     bool m_wasSignedIn = false;
     QString m_shownStatus;

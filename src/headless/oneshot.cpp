@@ -57,7 +57,14 @@ QCoro::Task<> OneShot::syncOnceJob() {
         co_return;
     }
     if (!m_model.signedIn()) {
-        m_errors.line(QStringLiteral("velotta-sync: not signed in; run velotta-sync --headless to sign in"));
+        if (!m_model.account()->storeReachable()) {
+            m_errors.line(QStringLiteral("velotta-sync: the keyring cannot be reached, so the saved sign-in "
+                                         "cannot be read; unlock or start your desktop's keyring"));
+            finish(storeUnreachable);
+            co_return;
+        }
+        m_errors.line(
+            QStringLiteral("velotta-sync: not signed in; run velotta-sync --headless --sign-in to sign in"));
         finish(signInNeeded);
         co_return;
     }
@@ -85,15 +92,34 @@ QCoro::Task<> OneShot::syncOnceJob() {
     }
 
     m_out.line(passCounts(*result));
-    if (result->needsSignIn) {
+    if (!result->ledgerNotice.isEmpty()) {
+        m_errors.line(QStringLiteral("velotta-sync: %1").arg(result->ledgerNotice));
+    }
+    if (!result->ledgerProblem.isEmpty()) {
+        m_errors.line(QStringLiteral("velotta-sync: %1").arg(result->ledgerProblem));
+        finish(ledgerProblem);
+    } else if (result->storeUnavailable) {
+        m_errors.line(QStringLiteral("velotta-sync: the keyring cannot be reached, so the saved sign-in "
+                                     "cannot be read; unlock or start your desktop's keyring"));
+        finish(storeUnreachable);
+    } else if (result->needsSignIn) {
         m_errors.line(
             QStringLiteral("velotta-sync: Velotta asked to sign in again; run velotta-sync --headless "
-                           "to sign in"));
+                           "--sign-in to sign in"));
         finish(signInNeeded);
     } else if (result->folderUnreadable) {
         m_errors.line(
             QStringLiteral("velotta-sync: cannot read the Zwift folder %1").arg(m_model.folderText()));
         finish(folderUnreadable);
+    } else if (result->offline) {
+        m_errors.line(QStringLiteral("velotta-sync: Velotta cannot be reached; the waiting rides are sent "
+                                     "on the next run"));
+        finish(ridesFailed);
+    } else if (result->failed > 0) {
+        m_errors.line(QStringLiteral("velotta-sync: %1 failed; it is tried again on a later run")
+                          .arg(result->failed == 1 ? QStringLiteral("1 ride")
+                                                   : QStringLiteral("%1 rides").arg(result->failed)));
+        finish(ridesFailed);
     } else {
         finish(completed);
     }

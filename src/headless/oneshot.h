@@ -21,6 +21,10 @@ public:
         failed = 1,
         signInNeeded = 2,
         folderUnreadable = 3,
+        // 4 is the program's: another copy runs.
+        storeUnreachable = 5, // the keyring did not answer
+        ledgerProblem = 6,    // the record of sent rides cannot be kept: nothing more is sent
+        ridesFailed = 7,      // a ride failed, or Velotta could not be reached; they are tried again
     };
 
     OneShot(AppModel& model, std::shared_ptr<SessionStore> store, Terminal& out, Terminal& errors,

@@ -23,6 +23,10 @@ Terminal::Terminal(std::FILE* stream)
     : m_stream(stream)
     , m_colours(colourTerminal(stream)) {}
 
+bool Terminal::isTerminal() const {
+    return ::isatty(::fileno(m_stream)) != 0;
+}
+
 void Terminal::line(const QString& text) {
     const QByteArray bytes = text.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), m_stream);

@@ -19,6 +19,8 @@ public:
 
     // A terminal (not a pipe or a file) that takes colour codes; NO_COLOR and TERM=dumb say no.
     bool takesColours() const { return m_colours; }
+    // Someone may be reading: the stream is a terminal.
+    bool isTerminal() const;
 
 private:
     std::FILE* m_stream;

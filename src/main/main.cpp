@@ -37,6 +37,7 @@ enum class Mode { windowed, windowless, once, signOut };
 struct CommandLine {
     Mode mode = Mode::windowless;
     std::optional<QString> folder;
+    bool signIn = false;   // pair with the phone even without a terminal
     bool answered = false; // --help or --version: printed, nothing more to do
 };
 
@@ -50,10 +51,12 @@ const char description[] =
     "Without options it shows its tray icon and setup window when a display is present, and runs\n"
     "like --headless otherwise.\n"
     "\n"
-    "Exit status: 0 done; 1 could not start or a bad option; with --once, 2 sign-in needed and\n"
-    "3 the Zwift folder cannot be read; 4 --once or --sign-out while Velotta Sync is running, or\n"
-    "--folder when the running copy does not answer;\n"
-    "128 + the signal's number when --once is stopped by a signal.";
+    "Exit status: 0 done; 1 could not start or a bad option; 4 --once or --sign-out while\n"
+    "Velotta Sync is running, or --folder when the running copy does not answer; 128 + the\n"
+    "signal's number when --once is stopped by a signal.\n"
+    "With --once: 2 sign-in needed; 3 the Zwift folder cannot be read; 5 the keyring cannot be\n"
+    "reached; 6 the record of sent rides cannot be kept; 7 a ride failed or Velotta could not be\n"
+    "reached (those rides are tried again later).";
 
 std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Terminal& out, Terminal& errors) {
     QCommandLineParser parser;
@@ -76,7 +79,11 @@ std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Termina
         QStringLiteral("Use <dir> as the Zwift folder from now on (it is remembered, "
                        "like choosing it in the app; a running Velotta Sync takes it over)."),
         QStringLiteral("dir"));
-    parser.addOptions({help, version, headless, once, signOut, folder});
+    const QCommandLineOption signIn(
+        QStringLiteral("sign-in"),
+        QStringLiteral("With --headless: show the QR code to sign in even when the output is not a "
+                       "terminal (without it, only a terminal is shown the code)."));
+    parser.addOptions({help, version, headless, once, signOut, signIn, folder});
 
     if (!parser.parse(app.arguments())) {
         QString error = parser.errorText();
@@ -105,7 +112,13 @@ std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Termina
         return std::nullopt;
     }
 
+    if (parser.isSet(signIn) && (parser.isSet(once) || parser.isSet(signOut))) {
+        errors.line(QStringLiteral("velotta-sync: --sign-in goes with --headless (see --help)"));
+        return std::nullopt;
+    }
+
     CommandLine line;
+    line.signIn = parser.isSet(signIn);
     const bool windows = qobject_cast<const QApplication*>(&app) != nullptr && !parser.isSet(headless);
     line.mode = parser.isSet(once)      ? Mode::once
                 : parser.isSet(signOut) ? Mode::signOut
@@ -223,9 +236,15 @@ int main(int argc, char** argv) {
     services.loginItem = std::make_shared<LoginItem>();
     services.homeDirectory = Paths::homeDirectory();
     services.wakeMonitor = longRunning ? &wakeMonitor : nullptr;
-    // A one-off job runs no timers, no folder watch and no start-up pass.
+    // A one-off job runs no timers, no folder watch and no start-up pass, and does not wait out the
+    // start-up window of an unreachable keyring: it says so at once.
     services.autoStart = longRunning;
+    if (!longRunning) {
+        services.timing.storeRetryWindow = std::chrono::milliseconds(0);
+    }
     AppModel model(std::move(services));
+    // A later "velotta-sync --folder DIR" hands its folder to this copy.
+    QObject::connect(&guard, &SingleInstance::folderHandedOver, &model, &AppModel::useFolder);
 
     if (mode == Mode::windowed) {
         // Closing the window leaves the app running in the tray; quitting ends it at once.
@@ -244,7 +263,7 @@ int main(int argc, char** argv) {
 
     // Queued: a job that ends before the event loop runs must still end it.
     if (mode == Mode::windowless) {
-        HeadlessFrontEnd frontEnd(model, out, out.takesColours());
+        HeadlessFrontEnd frontEnd(model, out, out.takesColours(), commandLine->signIn || out.isTerminal());
         QObject::connect(&frontEnd, &HeadlessFrontEnd::finished, &app, &QCoreApplication::exit,
                          Qt::QueuedConnection);
         QObject::connect(&stopSignals, &StopSignals::stopRequested, &frontEnd, &HeadlessFrontEnd::stop);

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPromise>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,6 +117,33 @@ struct Rig {
     }
 };
 
+// A store whose every call waits until the test opens the latch, as a keyring that asks for a
+// password or takes seconds to start.
+class LatchedStore : public MemoryStore {
+public:
+    using MemoryStore::MemoryStore;
+    Lookup lookup() override {
+        wait();
+        return MemoryStore::lookup();
+    }
+    void save(const std::optional<RiderSession>& session) override {
+        wait();
+        MemoryStore::save(session);
+    }
+    void open() { m_latch.release(1000); }
+    int waiting() const { return m_waiting.loadAcquire(); }
+
+private:
+    void wait() {
+        m_waiting.ref();
+        m_latch.acquire();
+        m_latch.release();
+        m_waiting.deref();
+    }
+    QSemaphore m_latch;
+    QAtomicInt m_waiting;
+};
+
 RiderSession storedSession(const std::optional<QString>& email) {
     return RiderSession{"a", "r", Instant::now() + 3600, email};
 }
@@ -186,7 +214,7 @@ private slots:
         QVERIFY(finished.wait());
         QCOMPARE(*model.folder(), missing);
         QVERIFY(model.lastResult()->folderUnreadable);
-        QCOMPARE(model.statusLine(), QStringLiteral("Waiting for Zwift's first ride on this Mac"));
+        QCOMPARE(model.statusLine(), QStringLiteral("Waiting for Zwift's first ride on this computer"));
     }
 
     void unreachableStoreIsNotASignOut_data() {
@@ -231,6 +259,32 @@ private slots:
             QVERIFY(model.account()->storeReachable());
         }
         QCOMPARE(rig.store->saves(), 0); // nothing was removed
+    }
+
+    // The main thread's event loop keeps turning while the store takes its time.
+    void slowStoreNeverBlocksTheMainThread() {
+        Rig rig(std::nullopt);
+        auto store = std::make_shared<LatchedStore>(storedSession("a@b.c"));
+        auto services = rig.services();
+        services.store = store;
+        AppModel& model = rig.make(std::move(services), false);
+        QVERIFY(model.restoringSignIn());
+        QTRY_COMPARE(store->waiting(), 1); // the start-up lookup is held in the store
+
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticker.start(1);
+        QTRY_VERIFY(ticks >= 5);
+        model.signOut(); // also held, queued behind the lookup
+        QVERIFY(!model.signedIn());
+        const int before = ticks;
+        QTRY_VERIFY(ticks >= before + 5);
+
+        store->open();
+        QTRY_VERIFY(!model.restoringSignIn());
+        QTRY_VERIFY(!store->stored()); // asked in order: the lookup, then the removal
+        QVERIFY(!model.signedIn());
     }
 
     // ---- scheduling ----
@@ -298,6 +352,48 @@ private slots:
         QVERIFY2(sinceLastEvent.elapsed() >= 300, "a pass started before the folder settled");
         QCOMPARE(finished.takeFirst().at(0).value<PassResult>().sent, 5);
         QVERIFY(!finished.wait(600)); // one pass for the whole burst
+    }
+
+    // Events keep coming, each inside the settle delay of the one before: a throttle would start a
+    // pass while the folder is still changing; the debounce waits for the last.
+    void folderEventsSpacedInsideTheSettleDelay() {
+        Rig rig(storedSession("a@b.c"));
+        auto services = rig.services(true);
+        services.timing.settle = 400ms;
+        AppModel& model = rig.make(std::move(services));
+        QSignalSpy finished(&model, &AppModel::passFinished);
+        QVERIFY(finished.wait()); // the start-up pass: nothing yet
+        finished.clear();
+
+        QElapsedTimer sinceLastEvent;
+        for (int i = 0; i < 6; ++i) {
+            rig.addRide(QStringLiteral("spaced-%1.fit").arg(i));
+            sinceLastEvent.start();
+            QTest::qWait(150); // the folder keeps changing for 900 ms, longer than the settle delay
+            QCOMPARE(finished.size(), 0);
+        }
+        QVERIFY(finished.wait(5000));
+        QVERIFY2(sinceLastEvent.elapsed() >= 400, "a pass started before the folder settled");
+        QCOMPARE(finished.takeFirst().at(0).value<PassResult>().sent, 6);
+    }
+
+    // The timings the program is built with.
+    void defaultTimings() {
+        const AppModel::Timing timing;
+        QCOMPARE(timing.settle, 70s);
+        QCOMPARE(timing.periodic, 300s);
+        QCOMPARE(timing.pollInterval, 2s);
+        QCOMPARE(timing.errorBackoff, 5s);
+        QCOMPARE(timing.pairingMargin, 15s);
+        QCOMPARE(timing.storeRetryWindow, 30s);
+        QCOMPARE(timing.pairingBackoffLimit, 60s);
+        // And they reach the model's parts unchanged.
+        Rig rig(std::nullopt);
+        AppModel::Services services = rig.services();
+        services.timing = AppModel::Timing();
+        AppModel& model = rig.make(std::move(services));
+        QCOMPARE(model.timing().settle, 70s);
+        QCOMPARE(model.timing().periodic, 300s);
     }
 
     void timerAndWakeStartPasses_data() {

@@ -36,12 +36,12 @@ private slots:
         QTest::newRow("sending first of three")
             << true << true << 0 << 3 << 1 << false << true << 7 << "Sending your Zwift rides: 1 of 3";
         QTest::newRow("missing folder") << true << true << -1 << 0 << 0 << true << false << 3
-                                        << "Waiting for Zwift's first ride on this Mac";
+                                        << "Waiting for Zwift's first ride on this computer";
         QTest::newRow("folder without permission")
             << true << true << -1 << 0 << 0 << true << true << 3
             << QString::fromUtf8(
-                   "Velotta can't open the Zwift folder. Allow it in System Settings \u203A Privacy "
-                   "& Security \u203A Files and Folders.");
+                   "Velotta can't open the Zwift folder. Allow your user to read it in the folder's "
+                   "permissions.");
         QTest::newRow("one failed, even after earlier rides")
             << true << true << -1 << 0 << 1 << false << true << 12
             << "1 ride will be sent again when Velotta can be reached";
@@ -56,6 +56,46 @@ private slots:
         QTest::newRow("thousands without grouping")
             << true << true << -1 << 0 << 0 << false << true << 1234 << "1234 Zwift rides in Velotta";
     }
+    // What a pass reports that the rider can act on is named, in this order of weight.
+    void passConditions_data() {
+        QTest::addColumn<PassResult>("pass");
+        QTest::addColumn<bool>("storeUnreachable");
+        QTest::addColumn<QString>("line");
+        const QString problem = QStringLiteral("Velotta can't save its record of sent rides in /x/sent.json");
+        const QString notice = QStringLiteral("The record of sent rides was unreadable and was kept aside");
+        PassResult ledger = result(0);
+        ledger.ledgerProblem = problem;
+        ledger.offline = true;
+        QTest::newRow("ledger cannot be saved") << ledger << false << problem;
+        PassResult store = result(0);
+        store.storeUnavailable = true;
+        store.ledgerProblem = problem;
+        QTest::newRow("store unavailable in the pass") << store << false << StatusText::keyringUnreachable();
+        QTest::newRow("store found unreachable later")
+            << result(0) << true << StatusText::keyringUnreachable();
+        PassResult offline = result(1);
+        offline.offline = true;
+        QTest::newRow("offline")
+            << offline << false
+            << QStringLiteral(
+                   "Velotta can't be reached right now; your rides wait and are sent when it answers");
+        PassResult kept = result(0);
+        kept.ledgerNotice = notice;
+        QTest::newRow("ledger kept aside, said once") << kept << false << notice;
+    }
+    void passConditions() {
+        QFETCH(PassResult, pass);
+        QFETCH(bool, storeUnreachable);
+        QFETCH(QString, line);
+        StatusText::Inputs state;
+        state.signedIn = true;
+        state.hasFolder = true;
+        state.lastResult = pass;
+        state.storeUnreachable = storeUnreachable;
+        state.sentTotal = 3;
+        QCOMPARE(StatusText::statusLine(state), line);
+    }
+
     void statusLine() {
         QFETCH(bool, signedIn);
         QFETCH(bool, hasFolder);

@@ -50,7 +50,9 @@ private slots:
     void restartSendsNothingAgain();
     void rewriteWithNewSizeIsSentAgain();
     void missingFolderEndsWithThree();
+    void unreachableServerEndsWithSeven();
     void signOutKeepsTheLedger();
+    void withoutATerminalItDoesNotPair();
     void signingInAgainSendsNothingAgain();
     void stopDuringUploadFinishesTheRideInHand();
 
@@ -236,8 +238,9 @@ std::unique_ptr<AppProcess> HeadlessEndToEnd::signInByPairing(const QStringList&
 
 void HeadlessEndToEnd::firstRunPairsAndSendsEachRideOnce() {
     QString pass;
-    auto first =
-        signInByPairing({QStringLiteral("--headless"), QStringLiteral("--folder"), m_rides->path()}, &pass);
+    auto first = signInByPairing({QStringLiteral("--headless"), QStringLiteral("--sign-in"),
+                                  QStringLiteral("--folder"), m_rides->path()},
+                                 &pass);
     QVERIFY(first);
     QCOMPARE(pass, QStringLiteral("Pass finished: sent 2 skipped 0 failed 0 waiting 0"));
     // The status line told the rider before the pass was announced.
@@ -318,6 +321,27 @@ void HeadlessEndToEnd::missingFolderEndsWithThree() {
     QCOMPARE(out, QStringLiteral("sent 0 skipped 0 failed 0 waiting 0\n"));
 }
 
+void HeadlessEndToEnd::unreachableServerEndsWithSeven() {
+    // An overloaded server: the ride waits, the pass says so and does not end as a success.
+    const QString name = QStringLiteral("2024-05-03-07-00-00.fit");
+    m_rides->write(name, 52000, finishedRideTime());
+    int status = 0;
+    http("POST", QStringLiteral("/_dev/faults"), "fail_next=1&fail_status=503&endpoint=fit-upload", &status);
+    QCOMPARE(status, 200);
+    auto process = app({QStringLiteral("--once")});
+    QVERIFY(process);
+    const auto code = process->finish();
+    keepOutput(*process);
+    QVERIFY(QFile::remove(m_rides->path() + QLatin1Char('/') + name));
+    http("DELETE", QStringLiteral("/_dev/faults"), {}, &status);
+    QCOMPARE(code, std::optional(7));
+    // Named as an unreachable server, or (where 503 is charged to the ride) as a failed ride.
+    QVERIFY2(process->errors().contains(QStringLiteral("velotta-sync: Velotta cannot be reached")) ||
+                 process->errors().contains(QStringLiteral("velotta-sync: 1 ride failed")),
+             qPrintable(process->errors()));
+    QCOMPARE(rides().size(), 3);
+}
+
 void HeadlessEndToEnd::signOutKeepsTheLedger() {
     const QByteArray ledger = ledgerBytes();
     QVERIFY(!ledger.isEmpty());
@@ -333,9 +357,21 @@ void HeadlessEndToEnd::signOutKeepsTheLedger() {
     QCOMPARE(rides().size(), 3);
 }
 
+void HeadlessEndToEnd::withoutATerminalItDoesNotPair() {
+    // Started at login its output goes to a log nobody reads: no pairing, one line saying how.
+    auto running = app({QStringLiteral("--headless")});
+    QVERIFY(running);
+    QVERIFY2(running->waitForLine(QStringLiteral("^Not signed in: run velotta-sync --headless --sign-in in a "
+                                                 "terminal to sign in$")),
+             qPrintable(running->output() + running->errors()));
+    QCOMPARE(running->stop(SIGTERM), std::optional(0));
+    keepOutput(*running);
+    QVERIFY(!running->output().contains(QStringLiteral("Pairing")));
+}
+
 void HeadlessEndToEnd::signingInAgainSendsNothingAgain() {
     QString pass;
-    auto again = signInByPairing({QStringLiteral("--headless")}, &pass);
+    auto again = signInByPairing({QStringLiteral("--headless"), QStringLiteral("--sign-in")}, &pass);
     QVERIFY(again);
     QCOMPARE(pass, QStringLiteral("Pass finished: sent 0 skipped 0 failed 0 waiting 0"));
     QVERIFY(again->output().contains(QStringLiteral("\n3 Zwift rides in Velotta\n")));
