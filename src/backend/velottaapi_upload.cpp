@@ -196,8 +196,10 @@ UploadOutcome VelottaAPI::outcome(int status, const QByteArray& body) {
     const QJsonDocument document = QJsonDocument::fromJson(body);
     const QJsonObject object = document.object(); // empty when the body is not an object
     const QJsonValue error = object.value(QLatin1String("error"));
-    const std::optional<QString> errorText =
-        error.isString() ? std::optional(error.toString()) : std::nullopt;
+    // An empty "error" says nothing; the fixed texts keep the rider's ledger readable.
+    const std::optional<QString> errorText = error.isString() && !error.toString().trimmed().isEmpty()
+                                                 ? std::optional(error.toString())
+                                                 : std::nullopt;
 
     if (status >= 200 && status <= 299) {
         if (document.isObject() && object.value(QLatin1String("ok")) == QJsonValue(true)) {

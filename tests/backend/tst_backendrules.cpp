@@ -201,6 +201,11 @@ void TestBackendRules::uploadOutcome_data() {
     QTest::newRow("546 worker limit") << 546 << QByteArray(R"({"code":"WORKER_LIMIT","message":"x"})")
                                       << "retryLater: Velotta's server answered 546";
     QTest::newRow("status 0") << 0 << QByteArray() << "retryLater: Velotta's server answered 0";
+    // Found by fuzzing: an empty reason reached the ledger.
+    QTest::newRow("500 with an empty error")
+        << 500 << QByteArray(R"({"error":""})") << "retryLater: Velotta's server answered 500";
+    QTest::newRow("422 with a blank error")
+        << 422 << QByteArray(R"({"error":"  "})") << "rejected: Velotta couldn't read the file";
     QTest::newRow("error not a string")
         << 422 << QByteArray(R"({"error":{"why":"x"}})") << "rejected: Velotta couldn't read the file";
 }
