@@ -48,6 +48,10 @@ public:
 
     qint64 sentCount() const;
 
+    // Drops the entry for key, so the ride is due again at once (the rider's "Try again"); false
+    // when there was none.
+    bool forget(const QString& key);
+
     // Reading is all or nothing: a missing, unreadable or invalid file gives an empty ledger.
     static Ledger load(const QString& path);
     static std::optional<Ledger> decode(const QByteArray& json);

@@ -37,6 +37,7 @@ public:
 
     QCoro::Task<PassResult> run(QString folder, Progress progress);
 
+    int forgetFailed(const QStringList& keys);
     void requestStop() { m_stopping = true; }
     bool passRunning() const { return m_passesRunning > 0; }
     // Called when the last running pass ends.
@@ -283,6 +284,26 @@ QFuture<void> SyncEngine::stop() {
         },
         Qt::QueuedConnection);
     return future;
+}
+
+int SyncEngine::Context::forgetFailed(const QStringList& keys) {
+    int cleared = 0;
+    for (const QString& key : keys) {
+        const auto status = m_ledger.status(key);
+        // Only failures: clearing a sent or skipped entry would send that ride again.
+        if (status && std::holds_alternative<Ledger::Failed>(*status) && m_ledger.forget(key)) {
+            ++cleared;
+        }
+    }
+    if (cleared > 0) {
+        save();
+    }
+    return cleared;
+}
+
+QFuture<int> SyncEngine::retry(QStringList keys) {
+    return onContext<int>(
+        m_context, [context = m_context, keys = std::move(keys)] { return context->forgetFailed(keys); });
 }
 
 } // namespace velotta
