@@ -1,6 +1,7 @@
 #include "headless/terminalqrcode.h"
 
-#include <stdexcept>
+#include "qr/qrcode.h"
+
 #include <vector>
 
 namespace velotta {
@@ -17,21 +18,7 @@ const QString resetColours = QStringLiteral("\x1b[0m");
 } // namespace
 
 std::optional<qrcodegen::QrCode> TerminalQrCode::encode(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    // makeSegments() wants a C string; an embedded NUL would cut the message short.
-    if (utf8.contains('\0')) {
-        return std::nullopt;
-    }
-    try {
-        // Level M exactly: the encoder would otherwise raise the level when the version has room.
-        return qrcodegen::QrCode::encodeSegments(
-            qrcodegen::QrSegment::makeSegments(utf8.constData()), qrcodegen::QrCode::Ecc::MEDIUM,
-            qrcodegen::QrCode::MIN_VERSION, qrcodegen::QrCode::MAX_VERSION, -1, false);
-    } catch (const qrcodegen::data_too_long&) {
-        return std::nullopt;
-    } catch (const std::length_error&) {
-        return std::nullopt;
-    }
+    return QRCode::symbol(text);
 }
 
 QStringList TerminalQrCode::lines(const qrcodegen::QrCode& code, Colours colours) {

@@ -20,7 +20,7 @@ public:
         ansi, // black on white whatever the terminal's colours
     };
 
-    // The symbol, or nothing when no QR version can hold the text at level M.
+    // The symbol (QRCode::symbol), or nothing when no QR version can hold the text at level M.
     static std::optional<qrcodegen::QrCode> encode(const QString& text);
 
     // The drawing of a symbol: every line is (size + 2 * quietZone) characters wide, plus the colour

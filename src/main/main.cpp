@@ -1,6 +1,6 @@
 // velotta-sync: the composition root. Builds the platform services, the backend client and the one
-// AppModel, then hands them to a front end. Until the tray and setup window exist, every run is
-// windowless.
+// AppModel, then hands them to a front end: the tray and setup window when a display is present,
+// the windowless one otherwise.
 
 #include "app/appmodel.h"
 #include "backend/velottaapi.h"
@@ -14,9 +14,11 @@
 #include "platform/paths.h"
 #include "platform/preferences.h"
 #include "platform/wakemonitor.h"
+#include "ui/velottamacapp.h"
 
 #include <velotta/config.h>
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -28,7 +30,7 @@ using namespace velotta;
 
 namespace {
 
-enum class Mode { windowless, once, signOut };
+enum class Mode { windowed, windowless, once, signOut };
 
 struct CommandLine {
     Mode mode = Mode::windowless;
@@ -43,7 +45,8 @@ constexpr int otherCopyRunning = 4;
 const char description[] =
     "Sends the rides Zwift records to your Velotta account.\n"
     "\n"
-    "Without options it runs like --headless (the tray icon and setup window are not built yet).\n"
+    "Without options it shows its tray icon and setup window when a display is present, and runs\n"
+    "like --headless otherwise.\n"
     "\n"
     "Exit status: 0 done; 1 could not start or a bad option; with --once, 2 sign-in needed and\n"
     "3 the Zwift folder cannot be read; 4 --once or --sign-out while Velotta Sync is running;\n"
@@ -100,7 +103,11 @@ std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Termina
     }
 
     CommandLine line;
-    line.mode = parser.isSet(once) ? Mode::once : parser.isSet(signOut) ? Mode::signOut : Mode::windowless;
+    const bool windows = qobject_cast<const QApplication*>(&app) != nullptr && !parser.isSet(headless);
+    line.mode = parser.isSet(once)      ? Mode::once
+                : parser.isSet(signOut) ? Mode::signOut
+                : windows               ? Mode::windowed
+                                        : Mode::windowless;
     if (parser.isSet(folder)) {
         const QFileInfo info(parser.value(folder));
         if (!info.isDir()) {
@@ -113,10 +120,30 @@ std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Termina
     return line;
 }
 
+// Windows only when a display is there and no windowless mode or one-off job was asked for; the
+// choice comes before the application object, which differs between the two.
+bool wantsWindows(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        return false;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        for (const char* windowless : {"--headless", "--once", "--sign-out", "--help", "-h", "--version"}) {
+            if (argument == windowless) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> application =
+        wantsWindows(argc, argv) ? std::make_unique<QApplication>(argc, argv)
+                                 : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("velotta-sync"));
     QCoreApplication::setApplicationVersion(QString::fromUtf8(config::appVersion));
 
@@ -134,7 +161,8 @@ int main(int argc, char** argv) {
     // The single-copy guard comes before anything else is built. A second launch of the app brings
     // the first forward; a script's one-off job must not run beside it (two engines, one ledger).
     SingleInstance guard;
-    if (mode == Mode::windowless) {
+    const bool longRunning = mode == Mode::windowless || mode == Mode::windowed;
+    if (longRunning) {
         if (!OneCopy::ensure(guard)) {
             out.line(QStringLiteral("Velotta Sync is already running; it was asked to show itself."));
             return 0;
@@ -167,10 +195,21 @@ int main(int argc, char** argv) {
     services.preferences = preferences;
     services.loginItem = std::make_shared<LoginItem>();
     services.homeDirectory = Paths::homeDirectory();
-    services.wakeMonitor = mode == Mode::windowless ? &wakeMonitor : nullptr;
+    services.wakeMonitor = longRunning ? &wakeMonitor : nullptr;
     // A one-off job runs no timers, no folder watch and no start-up pass.
-    services.autoStart = mode == Mode::windowless;
+    services.autoStart = longRunning;
     AppModel model(std::move(services));
+
+    if (mode == Mode::windowed) {
+        // Closing the window leaves the app running in the tray; quitting ends it at once.
+        QApplication::setQuitOnLastWindowClosed(false);
+        VelottaMacApp frontEnd(model, &guard);
+        QObject::connect(&frontEnd, &VelottaMacApp::quitRequested, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, &QCoreApplication::quit);
+        frontEnd.start();
+        return app.exec();
+    }
 
     // Queued: a job that ends before the event loop runs must still end it.
     if (mode == Mode::windowless) {

@@ -1,0 +1,61 @@
+#include "ui/menucontent.h"
+
+#include "app/appmodel.h"
+
+#include <velotta/config.h>
+
+namespace velotta {
+
+namespace {
+
+QString textOf(const QVariant& value) {
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+} // namespace
+
+MenuContent::State MenuContent::state(const AppModel& model) {
+    State state;
+    state.statusLine = model.statusLine();
+    const QString lastCheck = model.lastCheckLine();
+    if (!lastCheck.isEmpty()) {
+        state.lastCheckLine = lastCheck;
+    }
+    state.isSetUp = model.isSetUp();
+    return state;
+}
+
+QList<MenuContent::Element> MenuContent::elements(const State& state, const QString& versionLine) {
+    using Kind = Element::Kind;
+    using Action = Element::Action;
+    QList<Element> menu;
+    menu.append({Kind::text, state.statusLine, Action::none, {}});
+    if (state.lastCheckLine) {
+        menu.append({Kind::text, *state.lastCheckLine, Action::none, {}});
+    }
+    menu.append({Kind::separator, {}, Action::none, {}});
+    if (state.isSetUp) {
+        menu.append({Kind::item, QStringLiteral("Send new rides now"), Action::syncNow, {}});
+        menu.append({Kind::item, QStringLiteral("Change Zwift folder\u2026"), Action::chooseFolder, {}});
+    }
+    menu.append({Kind::item,
+                 state.isSetUp ? QStringLiteral("Settings\u2026") : QStringLiteral("Set up\u2026"),
+                 Action::openSetup,
+                 {}});
+    menu.append({Kind::separator, {}, Action::none, {}});
+    menu.append({Kind::text, versionLine, Action::none, {}});
+    menu.append(
+        {Kind::item, QStringLiteral("Quit Velotta Sync"), Action::quit, QKeySequence(QKeySequence::Quit)});
+    return menu;
+}
+
+QString MenuContent::versionLine(const QVariant& shortVersion, const QVariant& buildNumber) {
+    return QStringLiteral("Version ") + textOf(shortVersion) + QStringLiteral(" (") + textOf(buildNumber) +
+           QStringLiteral(")");
+}
+
+QString MenuContent::versionLine() {
+    return versionLine(QString::fromUtf8(config::appVersion), QStringLiteral(VELOTTA_BUILD_NUMBER));
+}
+
+} // namespace velotta

@@ -1,0 +1,229 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Window
+
+// The setup window: what the app does, the sign-in steps or the sending state, and the account.
+Window {
+    id: window
+    objectName: "setup"
+    title: "Velotta Sync"
+    width: 420
+    height: content.implicitHeight + 56
+    minimumWidth: width
+    maximumWidth: width
+    minimumHeight: height
+    maximumHeight: height
+    color: colours.window
+
+    SystemPalette {
+        id: system
+        colorGroup: SystemPalette.Active
+    }
+
+    QtObject {
+        id: colours
+        readonly property color window: system.window
+        readonly property color text: system.windowText
+        readonly property bool dark: system.window.hslLightness < 0.5
+        readonly property color secondary: Qt.rgba(text.r, text.g, text.b, dark ? 0.66 : 0.6)
+        readonly property color accent: dark ? "#4d8eff" : "#1f6feb"
+        readonly property color link: dark ? "#6ea4ff" : "#1a5fd6"
+        readonly property color red: dark ? "#ff6b61" : "#d42a1e"
+        readonly property color green: dark ? "#34c759" : "#1fa347"
+        readonly property color cardFill: Qt.rgba(text.r, text.g, text.b, dark ? 0.07 : 0.045)
+    }
+
+    readonly property bool signedIn: model.signedIn
+
+    // Return presses "Done" once signed in.
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: window.signedIn
+        onActivated: setup.close()
+    }
+
+    ColumnLayout {
+        id: content
+        x: 28
+        y: 28
+        width: 364
+        spacing: 22
+
+        // Header: where the rides come from and where they go.
+        ColumnLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 14
+            Row {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 18
+                ZwiftIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Symbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "arrow-right"
+                    color: colours.secondary
+                    size: 24
+                }
+                Image {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 72
+                    height: 72
+                    source: "image://symbol/velotta-sync"
+                    sourceSize: Qt.size(72 * Screen.devicePixelRatio, 72 * Screen.devicePixelRatio)
+                }
+            }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                text: "Your Zwift rides in Velotta"
+                color: colours.text
+                font.pixelSize: 22
+                font.weight: Font.DemiBold
+            }
+            Column {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 6
+                Benefit {
+                    text: "Every Zwift ride goes to Velotta by itself"
+                    textColor: colours.text
+                    checkColor: colours.green
+                }
+                Benefit {
+                    text: "Your past Zwift rides come too"
+                    textColor: colours.text
+                    checkColor: colours.green
+                }
+                Benefit {
+                    text: "Nothing is lost: power, heart rate and cadence"
+                    textColor: colours.text
+                    checkColor: colours.green
+                }
+            }
+        }
+
+        // The card: sign-in steps, or what the app is doing.
+        Rectangle {
+            objectName: "card"
+            Layout.fillWidth: true
+            implicitHeight: card.implicitHeight + 32
+            radius: 12
+            color: colours.cardFill
+
+            Loader {
+                id: card
+                objectName: "cardContent"
+                x: 16
+                y: 16
+                width: parent.width - 32
+                sourceComponent: window.signedIn ? signedInPanel : model.useEmail ? emailView : qrView
+            }
+        }
+
+        // Footer: done, and whose account this is.
+        ColumnLayout {
+            objectName: "footer"
+            visible: window.signedIn
+            Layout.fillWidth: true
+            spacing: 10
+
+            Rectangle {
+                objectName: "done"
+                Layout.fillWidth: true
+                implicitHeight: 34
+                radius: 8
+                color: doneMouse.pressed ? Qt.darker(colours.accent, 1.15) : colours.accent
+                Accessible.role: Accessible.Button
+                Accessible.name: "Done"
+                Text {
+                    anchors.centerIn: parent
+                    text: "Done"
+                    color: "white"
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                }
+                MouseArea {
+                    id: doneMouse
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: setup.close()
+                }
+            }
+            Row {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 6
+                Text {
+                    objectName: "account"
+                    text: model.signedInEmail === "" ? "Signed in" : model.signedInEmail
+                    color: colours.secondary
+                    font.pixelSize: 12
+                }
+                Text {
+                    text: "\u00b7"
+                    color: colours.secondary
+                    font.pixelSize: 12
+                }
+                LinkButton {
+                    objectName: "signOut"
+                    text: "Sign out"
+                    font.pixelSize: 12
+                    linkColor: colours.link
+                    onClicked: model.signOut()
+                }
+            }
+        }
+
+        // Without a tray this window is the app's menu too.
+        ColumnLayout {
+            objectName: "commands"
+            visible: setup.trayless
+            Layout.fillWidth: true
+            spacing: 10
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: 1
+                color: Qt.rgba(colours.text.r, colours.text.g, colours.text.b, 0.12)
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 8
+                Button {
+                    objectName: "syncNow"
+                    visible: model.isSetUp
+                    text: "Send new rides now"
+                    onClicked: setup.syncNow()
+                }
+                Button {
+                    objectName: "chooseFolder"
+                    visible: model.isSetUp
+                    text: "Change Zwift folder\u2026"
+                    onClicked: setup.chooseFolder()
+                }
+                Button {
+                    objectName: "quit"
+                    text: "Quit Velotta Sync"
+                    onClicked: setup.quit()
+                }
+            }
+        }
+    }
+
+    Component {
+        id: qrView
+        QRView {
+            theme: colours
+        }
+    }
+    Component {
+        id: emailView
+        EmailView {
+            theme: colours
+        }
+    }
+    Component {
+        id: signedInPanel
+        SignedInPanel {
+            theme: colours
+        }
+    }
+}

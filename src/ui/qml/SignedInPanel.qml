@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls
+
+// Signed in: the sending progress or the status, and the open-at-login choice.
+Column {
+    id: panel
+    objectName: "signedInPanel"
+    property var theme
+
+    spacing: 14
+
+    Item {
+        objectName: "progressBar"
+        visible: model.sending
+        width: parent.width
+        height: 6
+        Rectangle {
+            anchors.fill: parent
+            radius: height / 2
+            color: Qt.rgba(theme.text.r, theme.text.g, theme.text.b, 0.1)
+        }
+        Rectangle {
+            objectName: "progressFill"
+            height: parent.height
+            radius: height / 2
+            width: Math.max(8, parent.width * model.sendingDone / Math.max(model.sendingTotal, 1))
+            color: theme.accent
+        }
+    }
+    Text {
+        objectName: "sendingCount"
+        visible: model.sending
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: "Sending your Zwift rides: " + (model.sendingDone + 1) + " of " + model.sendingTotal
+        color: theme.secondary
+        font.pixelSize: 14
+    }
+    Text {
+        objectName: "sendingNote"
+        visible: model.sending
+        width: parent.width
+        text: setup.timeLeft(model.sendingTotal - model.sendingDone)
+              + " You can close this window. Velotta Sync keeps sending in the background."
+        color: theme.secondary
+        font.pixelSize: 13
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+    }
+    Row {
+        objectName: "statusLabel"
+        visible: !model.sending
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 7
+        Symbol {
+            objectName: "statusIcon"
+            anchors.verticalCenter: parent.verticalCenter
+            name: setup.folderUnreadable ? "exclamation-circle" : "check-circle"
+            color: setup.folderUnreadable ? theme.red : theme.accent
+            size: 18
+        }
+        Text {
+            objectName: "statusText"
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, panel.width - 25)
+            text: model.statusLine
+            color: theme.text
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            wrapMode: Text.Wrap
+        }
+    }
+    CheckBox {
+        id: openAtLogin
+        objectName: "openAtLogin"
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: "Open when you log in"
+        checked: model.openAtLogin
+        onToggled: {
+            model.setOpenAtLogin(checked)
+            // Show what the system reports, which may differ from what was asked for.
+            checked = Qt.binding(function() { return model.openAtLogin })
+        }
+    }
+    Text {
+        objectName: "openAtLoginWarning"
+        visible: !model.openAtLogin
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: "Rides only go to Velotta while this app is open."
+        color: theme.red
+        font.pixelSize: 13
+    }
+}

@@ -1,0 +1,136 @@
+#include "ui/setupwindow.h"
+
+#include "ui/qrcodeitem.h"
+#include "ui/setupview.h"
+#include "ui/symbolprovider.h"
+#include "ui/zwifticon.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcSetupWindow, "velotta.ui.setup", QtWarningMsg)
+
+namespace velotta {
+
+SetupWindow::SetupWindow(QObject* model, bool trayless, QObject* parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_trayless(trayless) {
+    static const bool registered = [] {
+        qmlRegisterType<QRCodeItem>("Velotta", 1, 0, "QRCode");
+        // Fusion follows the desktop's palette, light or dark.
+        if (QQuickStyle::name().isEmpty()) {
+            QQuickStyle::setStyle(QStringLiteral("Fusion"));
+        }
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+SetupWindow::~SetupWindow() {
+    tearDown();
+}
+
+bool SetupWindow::zwiftIconFound() const {
+    return ZwiftIcon::found();
+}
+
+void SetupWindow::setFolderUnreadable(bool unreadable) {
+    if (unreadable != m_folderUnreadable) {
+        m_folderUnreadable = unreadable;
+        emit folderUnreadableChanged();
+    }
+}
+
+int SetupWindow::numericCount(const QString& text) const {
+    return static_cast<int>(std::count_if(text.begin(), text.end(), [](QChar c) { return c.isNumber(); }));
+}
+
+QString SetupWindow::timeLeft(int ridesLeft) const {
+    return SetupView::timeLeft(ridesLeft);
+}
+
+void SetupWindow::show() {
+    if (m_window) {
+        m_window->show();
+        m_window->raise();
+        m_window->requestActivate();
+        return;
+    }
+    const bool isSetUp = m_model->property("isSetUp").toBool();
+    // Without a tray the window is the only way back into the app, so it always stays.
+    const bool closeNow =
+        !m_trayless && SetupView::closesAtFirstShowing(m_firstAppear, isSetUp, SetupView::demoMode());
+    m_firstAppear = false;
+    if (closeNow) {
+        // Closed the moment it would be shown: no scene is built at all.
+        return;
+    }
+    build();
+}
+
+void SetupWindow::build() {
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->addImageProvider(QStringLiteral("symbol"), new SymbolProvider);
+    m_engine->addImageProvider(QStringLiteral("zwift"), new ZwiftIcon);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("model"), m_model);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("setup"), this);
+    m_engine->load(QUrl(QStringLiteral("qrc:/velotta/qml/SetupView.qml")));
+    const auto roots = m_engine->rootObjects();
+    m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.constFirst());
+    if (!m_window) {
+        qCWarning(lcSetupWindow) << "the setup window could not be built";
+        m_engine.reset();
+        return;
+    }
+    connect(m_window, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible) {
+            // Later, not inside the window's own close handling.
+            QMetaObject::invokeMethod(this, &SetupWindow::tearDown, Qt::QueuedConnection);
+        }
+    });
+    m_window->show();
+    m_window->raise();
+    m_window->requestActivate();
+    emit opened();
+}
+
+void SetupWindow::close() {
+    if (m_window) {
+        m_window->close();
+    }
+}
+
+void SetupWindow::tearDown() {
+    if (!m_engine) {
+        return;
+    }
+    if (m_window && m_window->isVisible()) {
+        return; // shown again before the teardown ran
+    }
+    auto engine = std::move(m_engine);
+    m_window = nullptr;
+    // The QR view stops its pairing job as it goes; make sure of it when the scene is dropped whole.
+    QMetaObject::invokeMethod(m_model, "stopPairing");
+    engine.reset();
+    emit closed();
+}
+
+void SetupWindow::syncNow() {
+    QMetaObject::invokeMethod(m_model, "syncNow", Qt::QueuedConnection);
+}
+
+void SetupWindow::chooseFolder() {
+    QMetaObject::invokeMethod(m_model, "chooseFolder", Qt::QueuedConnection);
+}
+
+void SetupWindow::quit() {
+    emit quitRequested();
+}
+
+} // namespace velotta

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QString>
+#include <memory>
+
+class QQmlApplicationEngine;
+
+namespace velotta {
+
+// The setup window "setup": a Qt Quick scene built when the window is shown and torn down when it
+// closes, so an idle app holds no scene. The scene reads and calls the app model given here (its
+// properties and slots by name). Also the scene's helper "setup" in QML: the window's own state (the
+// first-showing flag), the time-left sentence and the commands that need the application.
+class SetupWindow : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool trayless READ trayless CONSTANT)
+    Q_PROPERTY(bool zwiftIconFound READ zwiftIconFound CONSTANT)
+    // The last pass could not read the Zwift folder: the status line gets the red mark.
+    Q_PROPERTY(bool folderUnreadable READ folderUnreadable NOTIFY folderUnreadableChanged)
+
+public:
+    static constexpr int width = 420;
+
+    explicit SetupWindow(QObject* model, bool trayless, QObject* parent = nullptr);
+    ~SetupWindow() override;
+
+    // Shows the window, or brings it forward when it is open. The first showing of the process
+    // follows the first-showing rule: a rider already set up sees nothing (unless VELOTTA_DEMO is
+    // set or there is no tray to reopen it from).
+    void show();
+    // Closes the window (and drops the scene) when it is open.
+    Q_INVOKABLE void close();
+
+    bool isOpen() const { return m_window != nullptr; }
+    QQuickWindow* window() const { return m_window; }
+    // Whether the first showing has happened.
+    bool hasAppeared() const { return !m_firstAppear; }
+
+    bool trayless() const { return m_trayless; }
+    bool zwiftIconFound() const;
+
+    bool folderUnreadable() const { return m_folderUnreadable; }
+    void setFolderUnreadable(bool unreadable);
+
+    Q_INVOKABLE QString timeLeft(int ridesLeft) const;
+    // Characters of the text that are numbers by the Unicode number test (what a code must hold six of).
+    Q_INVOKABLE int numericCount(const QString& text) const;
+    // Commands of the menu, for a desktop without a tray; queued so the button's handler returns
+    // before a folder chooser runs its own loop.
+    Q_INVOKABLE void syncNow();
+    Q_INVOKABLE void chooseFolder();
+    Q_INVOKABLE void quit();
+
+signals:
+    void folderUnreadableChanged();
+    void opened();
+    void closed();
+    void quitRequested();
+
+private:
+    void build();
+    void tearDown();
+
+    QObject* m_model;
+    bool m_trayless;
+    bool m_firstAppear = true;
+    bool m_folderUnreadable = false;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QPointer<QQuickWindow> m_window;
+};
+
+} // namespace velotta

@@ -1,0 +1,93 @@
+#include "ui/traymenu.h"
+
+#include "app/appmodel.h"
+#include "ui/menubarmark.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace velotta {
+
+TrayMenu::TrayMenu(AppModel& model, QObject* parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_versionLine(MenuContent::versionLine())
+    , m_menu(std::make_unique<QMenu>())
+    , m_icon(std::make_unique<QSystemTrayIcon>()) {
+    m_icon->setIcon(MenuBarMark::image());
+    m_icon->setToolTip(QStringLiteral("Velotta Sync"));
+    m_icon->setContextMenu(m_menu.get());
+    // A left click opens the same menu: the tray item is the app's one everyday view.
+    connect(m_icon.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger) {
+                    m_menu->popup(QCursor::pos());
+                }
+            });
+    connect(&m_model, &AppModel::statusLineChanged, this, &TrayMenu::rebuild);
+    connect(&m_model, &AppModel::lastCheckLineChanged, this, &TrayMenu::rebuild);
+    connect(&m_model, &AppModel::isSetUpChanged, this, &TrayMenu::rebuild);
+    rebuild();
+}
+
+TrayMenu::~TrayMenu() = default;
+
+void TrayMenu::show() {
+    m_icon->show();
+}
+
+bool TrayMenu::isVisible() const {
+    return m_icon->isVisible();
+}
+
+void TrayMenu::rebuild() {
+    const auto elements = MenuContent::elements(MenuContent::state(m_model), m_versionLine);
+    if (elements == m_elements) {
+        return;
+    }
+    m_elements = elements;
+    m_menu->clear();
+    using Kind = MenuContent::Element::Kind;
+    using Action = MenuContent::Element::Action;
+    for (const auto& element : m_elements) {
+        switch (element.kind) {
+        case Kind::separator:
+            m_menu->addSeparator();
+            break;
+        case Kind::text: {
+            // A line of text: shown, never chosen.
+            QAction* line = m_menu->addAction(element.text);
+            line->setEnabled(false);
+            break;
+        }
+        case Kind::item: {
+            QAction* item = m_menu->addAction(element.text);
+            if (!element.shortcut.isEmpty()) {
+                item->setShortcut(element.shortcut);
+                item->setShortcutContext(Qt::ApplicationShortcut);
+                item->setShortcutVisibleInContextMenu(true);
+            }
+            switch (element.action) {
+            case Action::syncNow:
+                connect(item, &QAction::triggered, &m_model, &AppModel::syncNow);
+                break;
+            case Action::chooseFolder:
+                // Queued: the folder chooser runs its own loop; the menu closes first.
+                connect(item, &QAction::triggered, &m_model, &AppModel::chooseFolder, Qt::QueuedConnection);
+                break;
+            case Action::openSetup:
+                connect(item, &QAction::triggered, this, &TrayMenu::openSetupRequested);
+                break;
+            case Action::quit:
+                connect(item, &QAction::triggered, this, &TrayMenu::quitRequested);
+                break;
+            case Action::none:
+                break;
+            }
+            break;
+        }
+        }
+    }
+}
+
+} // namespace velotta

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ui/menucontent.h"
+
+#include <QObject>
+#include <memory>
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace velotta {
+
+class AppModel;
+
+// The tray item: the mark and a menu drawn from MenuContent, built again whenever the app model's
+// status, last check or set-up state changes.
+class TrayMenu : public QObject {
+    Q_OBJECT
+public:
+    explicit TrayMenu(AppModel& model, QObject* parent = nullptr);
+    ~TrayMenu() override;
+
+    void show();
+    bool isVisible() const;
+    QMenu* menu() const { return m_menu.get(); }
+    const QList<MenuContent::Element>& elements() const { return m_elements; }
+
+signals:
+    void openSetupRequested();
+    void quitRequested();
+
+private:
+    void rebuild();
+
+    AppModel& m_model;
+    QString m_versionLine;
+    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<QSystemTrayIcon> m_icon;
+    QList<MenuContent::Element> m_elements;
+};
+
+} // namespace velotta

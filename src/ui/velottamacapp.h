@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+#include <optional>
+
+namespace velotta {
+
+class AppModel;
+class SetupWindow;
+class SingleInstance;
+class TrayMenu;
+
+// The windowed front end: the tray item with its menu and the setup window "setup", both drawn from
+// the one app model. Without a tray on the desktop the setup window stands in for the menu.
+class VelottaMacApp : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        // Whether the desktop shows tray items; asked of the desktop when not given.
+        std::optional<bool> trayAvailable;
+    };
+
+    VelottaMacApp(AppModel& model, SingleInstance* guard, Options options, QObject* parent = nullptr);
+    VelottaMacApp(AppModel& model, SingleInstance* guard, QObject* parent = nullptr);
+    ~VelottaMacApp() override;
+
+    // Shows the tray item and opens the setup window, which closes itself again when the rider is
+    // already set up (its first-showing rule). Waits for the model's sign-in to be known first.
+    void start();
+    // Brings the app to the front and opens the setup window, or brings it forward when open.
+    void openSetup();
+
+    SetupWindow& setupWindow() { return *m_window; }
+    TrayMenu* tray() { return m_tray.get(); }
+
+signals:
+    void quitRequested();
+
+private:
+    void showFirstWindow();
+
+    AppModel& m_model;
+    bool m_trayless = false;
+    std::unique_ptr<TrayMenu> m_tray;
+    std::unique_ptr<SetupWindow> m_window;
+};
+
+} // namespace velotta
