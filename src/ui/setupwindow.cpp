@@ -47,6 +47,13 @@ void SetupWindow::setFolderUnreadable(bool unreadable) {
     }
 }
 
+void SetupWindow::setRides(QObject* rides) {
+    if (rides != m_rides) {
+        m_rides = rides;
+        emit ridesChanged();
+    }
+}
+
 int SetupWindow::numericCount(const QString& text) const {
     return static_cast<int>(std::count_if(text.begin(), text.end(), [](QChar c) { return c.isNumber(); }));
 }

@@ -2,6 +2,7 @@
 // history's order, "Try again" only on failed and given-up rides, and the button asking for them.
 // With VELOTTA_SCREENSHOT_DIR set it also saves pictures of the window, light and dark.
 #include "app/ridelistmodel.h"
+#include "ui/menucontent.h"
 #include "ui/rideswindow.h"
 
 #include <QGuiApplication>
@@ -152,6 +153,42 @@ private slots:
         rides.close();
         QVERIFY(closed.wait(5000)); // the scene goes with the window
         QVERIFY(!rides.isOpen());
+    }
+
+    // "Your rides…" after the menu's own commands, with the attention line only while rides need it.
+    void menuElements() {
+        MenuContent::State state;
+        state.statusLine = "12 Zwift rides in Velotta";
+        state.isSetUp = true;
+        const auto texts = [](const MenuContent::State& s) {
+            QStringList list;
+            for (const auto& element : MenuContent::elements(s, "Version 1.0 (1)")) {
+                list << (element.kind == MenuContent::Element::Kind::separator ? QStringLiteral("-")
+                                                                               : element.text);
+            }
+            return list;
+        };
+        const QStringList plain{"12 Zwift rides in Velotta",
+                                "-",
+                                "Send new rides now",
+                                "Change Zwift folder\u2026",
+                                "Settings\u2026",
+                                "-",
+                                "Version 1.0 (1)",
+                                "Quit Velotta Sync"};
+        QCOMPARE(texts(state), plain); // without a ride list the menu is exactly the usual one
+
+        state.ridesAvailable = true;
+        QStringList withRides = plain;
+        withRides.insert(5, "Your rides\u2026");
+        QCOMPARE(texts(state), withRides);
+
+        state.attentionCount = 2;
+        withRides.insert(5, "2 rides need attention");
+        QCOMPARE(texts(state), withRides);
+        const auto elements = MenuContent::elements(state, "Version 1.0 (1)");
+        QCOMPARE(elements[5].kind, MenuContent::Element::Kind::text);
+        QCOMPARE(elements[6].action, MenuContent::Element::Action::openRides);
     }
 
     void empty() {

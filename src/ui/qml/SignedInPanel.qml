@@ -69,6 +69,17 @@ Column {
             wrapMode: Text.Wrap
         }
     }
+    LinkButton {
+        objectName: "ridesLink"
+        visible: setup.rides !== null
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: setup.rides && setup.rides.attentionCount > 0
+              ? "Your rides: " + setup.rides.attentionText
+              : "Your rides"
+        linkColor: setup.rides && setup.rides.attentionCount > 0 ? theme.red : theme.link
+        font.pixelSize: 13
+        onClicked: setup.openRides()
+    }
     CheckBox {
         id: openAtLogin
         objectName: "openAtLogin"
