@@ -54,6 +54,13 @@ void SetupWindow::setRides(QObject* rides) {
     }
 }
 
+void SetupWindow::setNotificationsEnabled(bool on) {
+    if (on != m_notificationsEnabled) {
+        m_notificationsEnabled = on;
+        emit notificationsEnabledChanged(on);
+    }
+}
+
 int SetupWindow::numericCount(const QString& text) const {
     return static_cast<int>(std::count_if(text.begin(), text.end(), [](QChar c) { return c.isNumber(); }));
 }

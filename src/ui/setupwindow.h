@@ -22,6 +22,8 @@ class SetupWindow : public QObject {
     Q_PROPERTY(bool folderUnreadable READ folderUnreadable NOTIFY folderUnreadableChanged)
     // The ride list, once the app has one: the signed-in panel links to the Rides window.
     Q_PROPERTY(QObject* rides READ rides NOTIFY ridesChanged)
+    Q_PROPERTY(bool notificationsEnabled READ notificationsEnabled WRITE setNotificationsEnabled NOTIFY
+                   notificationsEnabledChanged)
 
 public:
     static constexpr int width = 420;
@@ -50,6 +52,8 @@ public:
     QObject* rides() const { return m_rides; }
     void setRides(QObject* rides);
     Q_INVOKABLE void openRides() { emit ridesRequested(); }
+    bool notificationsEnabled() const { return m_notificationsEnabled; }
+    void setNotificationsEnabled(bool on);
 
     Q_INVOKABLE QString timeLeft(int ridesLeft) const;
     // Characters of the text that are numbers by the Unicode number test (what a code must hold six of).
@@ -64,6 +68,7 @@ signals:
     void folderUnreadableChanged();
     void ridesChanged();
     void ridesRequested();
+    void notificationsEnabledChanged(bool on);
     void opened();
     void closed();
     void quitRequested();
@@ -77,6 +82,7 @@ private:
     bool m_firstAppear = true;
     bool m_folderUnreadable = false;
     QPointer<QObject> m_rides;
+    bool m_notificationsEnabled = true;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
 };

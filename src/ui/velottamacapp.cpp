@@ -115,6 +115,8 @@ void VelottaMacApp::attachRides(RideBook& book, RideNotices* notices) {
         connect(m_rides.get(), &RidesWindow::opened, notices, windowsOpen);
         connect(m_rides.get(), &RidesWindow::closed, notices, windowsOpen);
         windowsOpen();
+        m_window->setNotificationsEnabled(notices->enabled());
+        connect(m_window.get(), &SetupWindow::notificationsEnabledChanged, notices, &RideNotices::setEnabled);
         connect(notices, &RideNotices::openRidesRequested, this, &VelottaMacApp::openRides);
     }
     // What needs attention at start-up is shown in the menu, not announced.

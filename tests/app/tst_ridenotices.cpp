@@ -5,9 +5,11 @@
 #include "app/ridenotices.h"
 #include "platform/desktopnotifier.h"
 #include "platform/fakenotificationservice.h"
+#include "platform/preferences.h"
 #include "platform/privatebus.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velotta;
@@ -77,6 +79,7 @@ private slots:
     void noneWhileWindowOpenOrSwitchedOff();
     void clickAsksForTheRidesWindow();
     void noServiceIsSilent();
+    void settingIsRemembered();
 };
 
 void RideNoticesTest::initTestCase() {
@@ -237,6 +240,16 @@ void RideNoticesTest::noServiceIsSilent() {
     QCOMPARE(droppedToo.count(), 1);
 
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+}
+
+void RideNoticesTest::settingIsRemembered() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("settings.conf");
+    QVERIFY(Preferences(file).notificationsEnabled()); // on until the rider says otherwise
+    Preferences(file).setNotificationsEnabled(false);
+    QVERIFY(!Preferences(file).notificationsEnabled());
+    Preferences(file).setNotificationsEnabled(true);
+    QVERIFY(Preferences(file).notificationsEnabled());
 }
 
 QTEST_GUILESS_MAIN(RideNoticesTest)

@@ -81,6 +81,14 @@ Column {
         onClicked: setup.openRides()
     }
     CheckBox {
+        objectName: "notificationsEnabled"
+        visible: setup.rides !== null
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: "Tell me when rides are sent or need attention"
+        checked: setup.notificationsEnabled
+        onToggled: setup.notificationsEnabled = checked
+    }
+    CheckBox {
         id: openAtLogin
         objectName: "openAtLogin"
         anchors.horizontalCenter: parent.horizontalCenter
