@@ -97,11 +97,11 @@ void VelottaMacApp::attachRides(RideBook& book, RideNotices* notices) {
             [&book](const QStringList& keys) { book.retry(keys); });
     connect(&book, &RideBook::retried, &m_model, &AppModel::syncNow);
     connect(&m_model, &AppModel::passFinished, &book, [this, &book, notices](const PassResult& result) {
-        [](QPointer<RideBook> book, QPointer<RideNotices> notices, QString folder,
-           PassResult result) -> QCoro::Task<> {
-            const RideHistory history = co_await book->refresh(folder);
-            if (book && notices) {
-                notices->passFinished(result, history);
+        [](QPointer<RideBook> rides, QPointer<RideNotices> notifier, QString folder,
+           PassResult passResult) -> QCoro::Task<> {
+            const RideHistory history = co_await rides->refresh(folder);
+            if (rides && notifier) {
+                notifier->passFinished(passResult, history);
             }
         }(&book, notices, m_model.folderText(), result);
     });
@@ -120,10 +120,10 @@ void VelottaMacApp::attachRides(RideBook& book, RideNotices* notices) {
         connect(notices, &RideNotices::openRidesRequested, this, &VelottaMacApp::openRides);
     }
     // What needs attention at start-up is shown in the menu, not announced.
-    [](QPointer<RideBook> book, QPointer<RideNotices> notices, QString folder) -> QCoro::Task<> {
-        const RideHistory history = co_await book->refresh(folder);
-        if (book && notices) {
-            notices->noteHistory(history);
+    [](QPointer<RideBook> rides, QPointer<RideNotices> notifier, QString folder) -> QCoro::Task<> {
+        const RideHistory history = co_await rides->refresh(folder);
+        if (rides && notifier) {
+            notifier->noteHistory(history);
         }
     }(&book, notices, m_model.folderText());
 }
