@@ -16,52 +16,42 @@ namespace {
 
 const QString chooserMessage = QStringLiteral("Choose the folder Zwift saves your rides in.");
 const QString chooserConfirm = QStringLiteral("Use this folder");
-const QString pairingFallback = QStringLiteral("Couldn't reach Velotta. Check your connection.");
-
-// Trimmed of spaces and tabs (not line breaks) at both ends, then lower case.
-QString normalisedAddress(const QString& typed) {
-    qsizetype begin = 0;
-    qsizetype end = typed.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (begin < end && blank(typed[begin])) {
-        ++begin;
-    }
-    while (end > begin && blank(typed[end - 1])) {
-        --end;
-    }
-    return typed.mid(begin, end - begin).toLower();
-}
-
-// Only the characters with a numeric value, in order: "123 456" becomes "123456".
-QString normalisedCode(const QString& typed) {
-    QString digits;
-    for (const QChar c : typed) {
-        if (c.isNumber()) {
-            digits.append(c);
-        }
-    }
-    return digits;
-}
-
 } // namespace
 
 AppModel::AppModel(Services services, QObject* parent)
     : QObject(parent)
-    , m_services(std::move(services)) {
+    , m_services(std::move(services))
+    , m_account(m_services.store,
+                Account::Timing{m_services.timing.storeRetryWindow, m_services.timing.storeRetryInterval,
+                                m_services.timing.storeRecheckInterval},
+                m_services.monotonic, this)
+    , m_signInFlow(m_services.api, this)
+    , m_phonePairing(
+          m_services.api, m_services.now,
+          PhonePairing::Timing{m_services.timing.pollInterval, m_services.timing.errorBackoff,
+                               m_services.timing.pairingBackoffLimit, m_services.timing.pairingMargin},
+          [this] { return m_account.signedIn(); }, this) {
     // Initial values; the login item shows what the system reports.
     refreshOpenAtLogin();
+
+    m_signInFlow.setCompletion([this](RiderSession session, QString email) {
+        return signedIn(std::move(session), std::move(email));
+    });
+    m_phonePairing.setCompletion([this](RiderSession session) {
+        QString email = session.email.value_or(QString());
+        return signedIn(std::move(session), std::move(email));
+    });
+    connect(&m_account, &Account::signedInEmailChanged, this, &AppModel::announceDerived);
+    connect(&m_account, &Account::restoringChanged, this, &AppModel::announceDerived);
+    connect(&m_account, &Account::storeReachableChanged, this, &AppModel::announceDerived);
+    connect(&m_account, &Account::recovered, this, &AppModel::syncNow); // passes owed while it was away
 
     auto syncBackend =
         m_services.syncBackend ? m_services.syncBackend : std::make_shared<const VelottaAPI>(m_services.api);
     m_engine = std::make_unique<SyncEngine>(std::move(syncBackend), m_services.store, m_services.ledgerPath,
                                             m_services.now);
 
-    m_storeRetry.setInterval(m_services.timing.storeRetryInterval);
-    connect(&m_storeRetry, &QTimer::timeout, this, &AppModel::onStoreRetry);
-    restoreSignIn();
-
     m_folder = restoreFolder();
-    refreshSentTotal();
 
     m_settle.setSingleShot(true);
     m_settle.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5% early
@@ -77,19 +67,15 @@ AppModel::AppModel(Services services, QObject* parent)
     m_announcedLastCheck = lastCheckLine();
     m_announcedSetUp = isSetUp();
 
+    restoreSignIn();
+    refreshSentTotal();
     if (m_services.autoStart) {
         startWatching();
         m_timer.start();
-        // Queued, so whoever built the model has connected to it before the first pass reports.
-        QMetaObject::invokeMethod(this, &AppModel::syncNow, Qt::QueuedConnection);
     }
 }
 
-AppModel::~AppModel() {
-    if (m_pairingJob) {
-        m_pairingJob->cancel();
-    }
-}
+AppModel::~AppModel() = default;
 
 // ---- Observable state ---------------------------------------------------------------------------
 
@@ -117,26 +103,11 @@ void AppModel::announceDerived() {
     }
 }
 
-void AppModel::setUseEmail(bool on) {
-    assign(m_useEmail, on, &AppModel::useEmailChanged);
-}
-
-void AppModel::setEmail(const QString& email) {
-    assign(m_email, email, &AppModel::emailChanged);
-}
-
-void AppModel::setCode(const QString& code) {
-    assign(m_code, code, &AppModel::codeChanged);
-}
-
-void AppModel::setPassword(const QString& password) {
-    assign(m_password, password, &AppModel::passwordChanged);
-}
-
 QString AppModel::statusLine() const {
     StatusText::Inputs state;
-    state.signedIn = m_signedInEmail.has_value();
-    state.restoringSignIn = m_restoringSignIn;
+    state.signedIn = m_account.signedIn();
+    state.restoringSignIn = m_account.restoring();
+    state.storeUnreachable = !m_account.storeReachable();
     state.hasFolder = m_folder.has_value();
     state.folderExists =
         m_folder && m_lastResult && m_lastResult->folderUnreadable && QFileInfo::exists(*m_folder);
@@ -168,37 +139,13 @@ QString AppModel::restoreFolder() const {
     return defaultFolder();
 }
 
-void AppModel::restoreSignIn() {
-    const auto lookup = m_services.store->lookup();
-    if (lookup.state == SessionStore::Lookup::State::unavailable) {
-        // Not the same as signed out: ask again for a while before showing the rider as signed out.
-        m_restoringSignIn = true;
-        m_storeRetryUntil =
-            m_services.now() + std::chrono::duration<double>(m_services.timing.storeRetryWindow).count();
-        m_storeRetry.start();
-        return;
-    }
-    applySignInLookup(lookup);
-}
-
-void AppModel::applySignInLookup(const SessionStore::Lookup& lookup) {
-    if (lookup.state == SessionStore::Lookup::State::found) {
-        assign(m_signedInEmail, std::optional(lookup.session->email.value_or(QString())),
-               &AppModel::signedInEmailChanged);
-    }
-}
-
-void AppModel::onStoreRetry() {
-    const auto lookup = m_services.store->lookup();
-    const bool gaveUp = m_services.now() >= m_storeRetryUntil;
-    if (lookup.state == SessionStore::Lookup::State::unavailable && !gaveUp) {
-        return;
-    }
-    m_storeRetry.stop();
-    applySignInLookup(lookup);
-    assign(m_restoringSignIn, false, &AppModel::restoringSignInChanged);
-    if (m_signedInEmail && m_services.autoStart) {
-        syncNow(); // the start-up pass that had to wait for the store
+QCoro::Task<> AppModel::restoreSignIn() {
+    QPointer<AppModel> self(this);
+    co_await m_account.restore();
+    // The start-up pass waits for the store's answer; queued behind the construction either way,
+    // so whoever built the model has connected to it before the first pass reports.
+    if (self && m_services.autoStart) {
+        syncNow();
     }
 }
 
@@ -231,7 +178,7 @@ void AppModel::syncSoon() {
 }
 
 void AppModel::syncNow() {
-    if (!m_folder || !m_signedInEmail || m_running || m_shuttingDown) {
+    if (!m_folder || !m_account.signedIn() || m_running || m_shuttingDown) {
         return; // a trigger during a pass is dropped, not queued
     }
     assign(m_running, true, &AppModel::runningChanged);
@@ -263,10 +210,13 @@ QCoro::Task<> AppModel::runPass(QString folder) {
     if (!self) {
         co_return;
     }
-    if (result.needsSignIn) {
+    if (result.storeUnavailable) {
+        m_account.storeUnavailableSeen();
+    } else if (result.needsSignIn) {
         // Only an empty store signs the rider out; an unreachable one proves nothing.
-        if (m_services.store->lookup().state == SessionStore::Lookup::State::empty) {
-            assign(m_signedInEmail, std::optional<QString>(), &AppModel::signedInEmailChanged);
+        co_await m_account.confirmSession();
+        if (!self) {
+            co_return;
         }
     }
     assign(m_running, false, &AppModel::runningChanged);
@@ -300,173 +250,20 @@ QCoro::Task<> AppModel::shutdown() {
     m_shuttingDown = true;
     m_timer.stop();
     m_settle.stop();
-    m_storeRetry.stop();
-    stopPairing();
+    m_phonePairing.stop();
     co_await m_engine->stop();
 }
 
-// ---- Sign-in, pairing and account ---------------------------------------------------------------
+// ---- Sign-in and account ------------------------------------------------------------------------
 
-void AppModel::startPairing() {
-    if (m_pairingJob && !m_pairingJob->isCancelled()) {
-        return; // one pairing loop at a time
-    }
-    runPairing();
-}
-
-void AppModel::stopPairing() {
-    if (m_pairingJob) {
-        m_pairingJob->cancel();
-        m_pairingJob.reset();
-    }
-}
-
-QCoro::Task<> AppModel::runPairing() {
-    if (m_pairingJob) {
-        m_pairingJob->cancel();
-    }
-    const auto job = std::make_shared<CancelFlag>();
-    m_pairingJob = job;
+QCoro::Task<> AppModel::signedIn(RiderSession session, QString email) {
     QPointer<AppModel> self(this);
-    // However the loop ends, a later startPairing() may begin a new one.
-    struct Release {
-        QPointer<AppModel> self;
-        std::shared_ptr<CancelFlag> job;
-        ~Release() {
-            if (self && self->m_pairingJob == job) {
-                self->m_pairingJob.reset();
-            }
-        }
-    } release{self, job};
-    const double margin = std::chrono::duration<double>(m_services.timing.pairingMargin).count();
-
-    while (self && !m_signedInEmail && !job->isCancelled()) {
-        std::optional<SignInError> failure;
-
-        if (!m_pairing || m_pairing->expiresAt - m_services.now() < margin) {
-            auto started = co_await m_services.api.startPairing();
-            if (!self) {
-                co_return;
-            }
-            if (started) {
-                assign(m_pairing, std::optional(started.value()), &AppModel::pairingChanged);
-                assign(m_pairError, std::optional<QString>(), &AppModel::pairErrorChanged);
-            } else {
-                failure = started.error();
-            }
-        }
-
-        if (!failure) {
-            if (!m_pairing) {
-                continue;
-            }
-            auto polled = co_await m_services.api.poll(*m_pairing);
-            if (!self) {
-                co_return;
-            }
-            if (!polled) {
-                failure = polled.error();
-            } else {
-                switch (polled.value().kind()) {
-                case VelottaAPI::PairPoll::Kind::signedIn: {
-                    const RiderSession session = *polled.value().session();
-                    signedIn(session, session.email.value_or(QString()));
-                    co_return;
-                }
-                case VelottaAPI::PairPoll::Kind::waiting:
-                    assign(m_pairError, std::optional<QString>(), &AppModel::pairErrorChanged);
-                    if (!co_await CancelFlag::sleep(m_services.timing.pollInterval, job)) {
-                        co_return; // left the pairing view: the pairing stays for next time
-                    }
-                    break;
-                case VelottaAPI::PairPoll::Kind::expired:
-                    assign(m_pairing, std::optional<VelottaAPI::Pairing>(), &AppModel::pairingChanged);
-                    break;
-                }
-            }
-        }
-
-        if (failure) {
-            const QString message = failure->message();
-            assign(m_pairError, std::optional(message.isEmpty() ? pairingFallback : message),
-                   &AppModel::pairErrorChanged);
-            co_await CancelFlag::sleep(m_services.timing.errorBackoff, job); // cancelling only cuts it short
-        }
-    }
-}
-
-void AppModel::sendCode() {
-    sendCodeJob();
-}
-
-QCoro::Task<> AppModel::sendCodeJob() {
-    const QString address = normalisedAddress(m_email);
-    if (!address.contains(QLatin1Char('@'))) {
-        co_return;
-    }
-    if (m_working) {
-        co_return;
-    }
-    if (address == VelottaAPI::reviewEmail()) {
-        assign(m_stage, SignInStage::password, &AppModel::stageChanged);
-        assign(m_signInError, std::optional<QString>(), &AppModel::signInErrorChanged);
-        co_return;
-    }
-    assign(m_working, true, &AppModel::workingChanged);
-    QPointer<AppModel> self(this);
-    const auto sent = co_await m_services.api.sendCode(address);
+    const bool saved = co_await m_account.signIn(std::move(session), std::move(email));
     if (!self) {
         co_return;
     }
-    if (sent) {
-        assign(m_signInError, std::optional<QString>(), &AppModel::signInErrorChanged);
-        assign(m_stage, SignInStage::code, &AppModel::stageChanged);
-    } else {
-        assign(m_signInError, std::optional(sent.error().message()), &AppModel::signInErrorChanged);
-    }
-    assign(m_working, false, &AppModel::workingChanged);
-}
-
-void AppModel::verify() {
-    verifyJob();
-}
-
-QCoro::Task<> AppModel::verifyJob() {
-    if (m_working) {
-        co_return;
-    }
-    assign(m_working, true, &AppModel::workingChanged);
-    const QString address = normalisedAddress(m_email);
-    QPointer<AppModel> self(this);
-    // One await per statement: GCC 12 miscompiles co_await inside a conditional expression.
-    std::optional<SignInResult<RiderSession>> result;
-    if (m_stage == SignInStage::password) {
-        result = co_await m_services.api.signIn(address, m_password);
-    } else {
-        result = co_await m_services.api.verify(address, normalisedCode(m_code));
-    }
-    if (!self) {
-        co_return;
-    }
-    if (result->ok()) {
-        signedIn(result->value(), address);
-    } else {
-        assign(m_signInError, std::optional(result->error().message()), &AppModel::signInErrorChanged);
-    }
-    assign(m_working, false, &AppModel::workingChanged);
-}
-
-void AppModel::signedIn(const RiderSession& session, const QString& email) {
-    m_services.store->save(session);
-    assign(m_signedInEmail, std::optional(session.email.value_or(email)), &AppModel::signedInEmailChanged);
-
-    assign(m_pairing, std::optional<VelottaAPI::Pairing>(), &AppModel::pairingChanged);
-    assign(m_pairError, std::optional<QString>(), &AppModel::pairErrorChanged);
-    assign(m_useEmail, false, &AppModel::useEmailChanged);
-    assign(m_signInError, std::optional<QString>(), &AppModel::signInErrorChanged);
-    assign(m_code, QString(), &AppModel::codeChanged);
-    assign(m_password, QString(), &AppModel::passwordChanged);
-    assign(m_stage, SignInStage::email, &AppModel::stageChanged);
+    m_phonePairing.clear();
+    m_signInFlow.reset();
 
     emit activateRequested();
 
@@ -475,20 +272,19 @@ void AppModel::signedIn(const RiderSession& session, const QString& email) {
         m_services.preferences->setOpenAtLoginSet();
         setOpenAtLogin(true);
     }
-    syncNow();
-}
-
-void AppModel::startOver() {
-    assign(m_stage, SignInStage::email, &AppModel::stageChanged);
-    assign(m_code, QString(), &AppModel::codeChanged);
-    assign(m_password, QString(), &AppModel::passwordChanged);
-    assign(m_signInError, std::optional<QString>(), &AppModel::signInErrorChanged);
+    if (saved) {
+        syncNow(); // an unsaved session cannot be read by the pass; recovered() starts it later
+    }
 }
 
 void AppModel::signOut() {
-    m_services.store->save(std::nullopt);
-    assign(m_signedInEmail, std::optional<QString>(), &AppModel::signedInEmailChanged);
+    signOutJob();
+}
+
+QCoro::Task<> AppModel::signOutJob() {
+    auto removal = m_account.signOut(); // the rider is forgotten at once; the store follows
     assign(m_lastResult, std::optional<PassResult>(), &AppModel::lastResultChanged);
+    co_await removal;
 }
 
 void AppModel::setOpenAtLogin(bool on) {

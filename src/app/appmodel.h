@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/account.h"
 #include "app/cancelflag.h"
+#include "app/phonepairing.h"
+#include "app/signinflow.h"
 #include "backend/velottaapi.h"
 #include "core/instant.h"
 #include "core/passresult.h"
@@ -29,18 +32,9 @@ class WakeMonitor;
 // here.
 class AppModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString pairingLink READ pairingLink NOTIFY pairingChanged)
-    Q_PROPERTY(QString pairError READ pairErrorText NOTIFY pairErrorChanged)
-    Q_PROPERTY(bool useEmail READ useEmail WRITE setUseEmail NOTIFY useEmailChanged)
-    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
-    Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged)
-    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
-    Q_PROPERTY(SignInStage stage READ stage NOTIFY stageChanged)
-    Q_PROPERTY(bool working READ working NOTIFY workingChanged)
-    Q_PROPERTY(QString signInError READ signInErrorText NOTIFY signInErrorChanged)
-    Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInEmailChanged)
-    Q_PROPERTY(QString signedInEmail READ signedInEmailText NOTIFY signedInEmailChanged)
-    Q_PROPERTY(bool restoringSignIn READ restoringSignIn NOTIFY restoringSignInChanged)
+    Q_PROPERTY(velotta::SignInFlow* signInFlow READ signInFlow CONSTANT)
+    Q_PROPERTY(velotta::PhonePairing* phonePairing READ phonePairing CONSTANT)
+    Q_PROPERTY(velotta::Account* account READ account CONSTANT)
     Q_PROPERTY(QString folder READ folderText NOTIFY folderChanged)
     Q_PROPERTY(bool sending READ isSending NOTIFY sendingChanged)
     Q_PROPERTY(int sendingDone READ sendingDone NOTIFY sendingChanged)
@@ -52,8 +46,7 @@ class AppModel : public QObject {
     Q_PROPERTY(QString lastCheckLine READ lastCheckLine NOTIFY lastCheckLineChanged)
 
 public:
-    enum class SignInStage { email, code, password };
-    Q_ENUM(SignInStage)
+    using SignInStage = SignInFlow::Stage;
 
     struct Progress {
         int done = 0;
@@ -66,12 +59,14 @@ public:
         std::chrono::milliseconds settle{70'000};    // after the last folder event
         std::chrono::milliseconds periodic{300'000}; // between timer passes
         std::chrono::milliseconds pollInterval{2'000};
-        std::chrono::milliseconds errorBackoff{5'000};
+        std::chrono::milliseconds errorBackoff{5'000}; // doubled by each further failure in a row
+        std::chrono::milliseconds pairingBackoffLimit{60'000};
         std::chrono::milliseconds pairingMargin{15'000}; // a pairing closer to expiry is replaced
         // An unreachable secret store at start-up is asked again for this long before the rider
-        // is shown as signed out.
+        // is told it cannot be reached; after that it is asked every storeRecheckInterval.
         std::chrono::milliseconds storeRetryWindow{30'000};
         std::chrono::milliseconds storeRetryInterval{2'000};
+        std::chrono::milliseconds storeRecheckInterval{30'000};
     };
 
     // What the model is built from; the composition root (main) makes the real ones.
@@ -89,6 +84,7 @@ public:
         WakeMonitor* wakeMonitor = nullptr; // optional; each wake-up starts a pass
         Timing timing;
         Clock now = &Instant::now;
+        Account::Monotonic monotonic = Account::steadyClock();
         // Start the periodic timer, the folder watch and the first pass at construction.
         bool autoStart = true;
     };
@@ -101,29 +97,18 @@ public:
     explicit AppModel(Services services, QObject* parent = nullptr);
     ~AppModel() override;
 
+    // The sign-in side, each its own object.
+    SignInFlow* signInFlow() { return &m_signInFlow; }
+    PhonePairing* phonePairing() { return &m_phonePairing; }
+    Account* account() { return &m_account; }
+    const Account& account() const { return m_account; }
+
+    // Shorthands for the account's state.
+    const std::optional<QString>& signedInEmail() const { return m_account.signedInEmail(); }
+    bool signedIn() const { return m_account.signedIn(); }
+    bool restoringSignIn() const { return m_account.restoring(); }
+
     // Observable state.
-    const std::optional<VelottaAPI::Pairing>& pairing() const { return m_pairing; }
-    QString pairingLink() const { return m_pairing ? m_pairing->link : QString(); }
-    const std::optional<QString>& pairError() const { return m_pairError; }
-    QString pairErrorText() const { return m_pairError.value_or(QString()); }
-    bool useEmail() const { return m_useEmail; }
-    void setUseEmail(bool on);
-    const QString& email() const { return m_email; }
-    void setEmail(const QString& email);
-    const QString& code() const { return m_code; }
-    void setCode(const QString& code);
-    const QString& password() const { return m_password; }
-    void setPassword(const QString& password);
-    SignInStage stage() const { return m_stage; }
-    bool working() const { return m_working; }
-    const std::optional<QString>& signInError() const { return m_signInError; }
-    QString signInErrorText() const { return m_signInError.value_or(QString()); }
-    // Present exactly while a rider session is held (empty text when it names no address).
-    const std::optional<QString>& signedInEmail() const { return m_signedInEmail; }
-    QString signedInEmailText() const { return m_signedInEmail.value_or(QString()); }
-    bool signedIn() const { return m_signedInEmail.has_value(); }
-    // True while the secret store could not be asked yet at start-up.
-    bool restoringSignIn() const { return m_restoringSignIn; }
     const std::optional<QString>& folder() const { return m_folder; }
     QString folderText() const { return m_folder.value_or(QString()); }
     const std::optional<Progress>& sending() const { return m_sending; }
@@ -134,11 +119,12 @@ public:
     const std::optional<Instant>& lastCheck() const { return m_lastCheck; }
     const std::optional<PassResult>& lastResult() const { return m_lastResult; }
     bool openAtLogin() const { return m_openAtLogin; }
-    bool isSetUp() const { return m_signedInEmail.has_value() && m_folder.has_value(); }
+    bool isSetUp() const { return signedIn() && m_folder.has_value(); }
     QString statusLine() const;
     QString lastCheckLine() const;
     // A pass is running; the updater waits while this is true.
     bool isRunning() const { return m_running; }
+    const Timing& timing() const { return m_services.timing; }
 
     // Zwift's activities folder under the real home directory.
     QString defaultFolder() const;
@@ -152,36 +138,15 @@ public slots:
     void syncSoon();
     void syncNow();
     void chooseFolder();
-
-    // Runs the pairing loop until the rider is signed in or stopPairing() is called.
-    void startPairing();
-    void stopPairing();
-    void sendCode();
-    void verify();
-    void startOver();
     void signOut();
     void setOpenAtLogin(bool on);
 
 public:
-    // The jobs behind the slots above, for callers that wait for them.
-    QCoro::Task<> runPairing();
-    QCoro::Task<> sendCodeJob();
-    QCoro::Task<> verifyJob();
+    QCoro::Task<> signOutJob();
     // Lets a running pass finish the file in hand, then resolves; no pass starts afterwards.
     QCoro::Task<> shutdown();
 
 signals:
-    void pairingChanged();
-    void pairErrorChanged();
-    void useEmailChanged();
-    void emailChanged();
-    void codeChanged();
-    void passwordChanged();
-    void stageChanged();
-    void workingChanged();
-    void signInErrorChanged();
-    void signedInEmailChanged();
-    void restoringSignInChanged();
     void folderChanged();
     void sendingChanged();
     void sentTotalChanged();
@@ -199,13 +164,12 @@ signals:
     void activateRequested();
 
 private:
-    void restoreSignIn();
-    void applySignInLookup(const SessionStore::Lookup& lookup);
+    QCoro::Task<> restoreSignIn();
     QCoro::Task<> runPass(QString folder);
     QCoro::Task<> refreshSentTotal();
-    void signedIn(const RiderSession& session, const QString& email);
+    // Completes any sign-in: stores the session, resets the forms, applies the login item once.
+    QCoro::Task<> signedIn(RiderSession session, QString email);
     void applyProgress(int done, int total);
-    void onStoreRetry();
     void refreshOpenAtLogin();
 
     // Sets a field and announces it when it changed, then the texts computed from it.
@@ -213,28 +177,18 @@ private:
     void announceDerived();
 
     Services m_services;
+    Account m_account;
+    SignInFlow m_signInFlow;
+    PhonePairing m_phonePairing;
     std::unique_ptr<SyncEngine> m_engine;
     FolderWatch* m_watcher = nullptr;
     QTimer m_timer;
     QTimer m_settle;
-    QTimer m_storeRetry;
-    Instant m_storeRetryUntil;
     FolderChooser m_chooser;
-    std::shared_ptr<CancelFlag> m_pairingJob;
     bool m_running = false;
     bool m_shuttingDown = false;
+    bool m_startPassOwed = false; // the start-up pass waits for the store's answer
 
-    std::optional<VelottaAPI::Pairing> m_pairing;
-    std::optional<QString> m_pairError;
-    bool m_useEmail = false;
-    QString m_email;
-    QString m_code;
-    QString m_password;
-    SignInStage m_stage = SignInStage::email;
-    bool m_working = false;
-    std::optional<QString> m_signInError;
-    std::optional<QString> m_signedInEmail;
-    bool m_restoringSignIn = false;
     std::optional<QString> m_folder;
     std::optional<Progress> m_sending;
     int m_sentTotal = 0;

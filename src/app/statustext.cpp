@@ -2,15 +2,27 @@
 
 namespace velotta::StatusText {
 
+QString keyringUnreachable() {
+    return QStringLiteral("Velotta can't reach your keyring to keep your sign-in. Unlock it, or start "
+                          "your desktop's keyring; Velotta carries on by itself once it answers.");
+}
+
 QString statusLine(const Inputs& state) {
+    const bool storeAway = state.storeUnreachable || (state.lastResult && state.lastResult->storeUnavailable);
     if (!state.signedIn) {
         if (state.restoringSignIn) {
             return QStringLiteral("Opening your saved sign-in");
+        }
+        if (storeAway) {
+            return keyringUnreachable();
         }
         return QStringLiteral("Sign in to send your Zwift rides");
     }
     if (!state.hasFolder) {
         return QStringLiteral("Choose your Zwift folder");
+    }
+    if (storeAway) {
+        return keyringUnreachable();
     }
     if (state.sendingDone) {
         return QStringLiteral("Sending your Zwift rides: %1 of %2")

@@ -14,7 +14,8 @@ namespace StatusText {
 
 struct Inputs {
     bool signedIn = false;
-    bool restoringSignIn = false; // the secret store has not answered yet
+    bool restoringSignIn = false;  // the secret store has not answered yet
+    bool storeUnreachable = false; // the secret store did not answer after the start-up window
     bool hasFolder = false;
     bool folderExists = false; // only read when the last pass could not open the folder
     std::optional<int> sendingDone;
@@ -24,6 +25,8 @@ struct Inputs {
 };
 
 QString statusLine(const Inputs& state);
+// Said whenever the sign-in cannot be read or saved because the secret store does not answer.
+QString keyringUnreachable();
 // "Last checked at" and the local time in the locale's short style; empty without a check.
 QString lastCheckLine(const std::optional<Instant>& lastCheck, const QLocale& locale = QLocale());
 

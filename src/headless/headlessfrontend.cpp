@@ -28,11 +28,11 @@ void HeadlessFrontEnd::start() {
     connect(&m_model, &AppModel::statusLineChanged, this, [this] { printStatus(); });
     connect(&m_model, &AppModel::lastCheckLineChanged, this, &HeadlessFrontEnd::printLastCheck);
     connect(&m_model, &AppModel::folderChanged, this, &HeadlessFrontEnd::printFolder);
-    connect(&m_model, &AppModel::pairingChanged, this, [this] { printPairing(); });
-    connect(&m_model, &AppModel::pairErrorChanged, this, &HeadlessFrontEnd::printPairError);
+    connect(m_model.phonePairing(), &PhonePairing::pairingChanged, this, [this] { printPairing(); });
+    connect(m_model.phonePairing(), &PhonePairing::pairErrorChanged, this, &HeadlessFrontEnd::printPairError);
     connect(&m_model, &AppModel::passFinished, this, &HeadlessFrontEnd::printPass);
-    connect(&m_model, &AppModel::signedInEmailChanged, this, &HeadlessFrontEnd::followSignIn);
-    connect(&m_model, &AppModel::restoringSignInChanged, this, &HeadlessFrontEnd::followSignIn);
+    connect(m_model.account(), &Account::signedInEmailChanged, this, &HeadlessFrontEnd::followSignIn);
+    connect(m_model.account(), &Account::restoringChanged, this, &HeadlessFrontEnd::followSignIn);
     followSignIn();
 }
 
@@ -69,14 +69,14 @@ QCoro::Task<> HeadlessFrontEnd::stopJob() {
 void HeadlessFrontEnd::followSignIn() {
     const bool signedIn = m_model.signedIn();
     if (signedIn && !m_wasSignedIn) {
-        const QString email = m_model.signedInEmailText();
+        const QString email = m_model.account()->signedInEmailText();
         m_out.line(email.isEmpty() ? QStringLiteral("Signed in")
                                    : QStringLiteral("Signed in as %1").arg(email));
     }
     m_wasSignedIn = signedIn;
     // The pairing loop ends by itself once the rider is signed in.
     if (!signedIn && !m_model.restoringSignIn() && !m_stopping) {
-        m_model.startPairing();
+        m_model.phonePairing()->start();
     }
 }
 
@@ -108,7 +108,7 @@ void HeadlessFrontEnd::printFolder() {
 }
 
 void HeadlessFrontEnd::printPairing(bool always) {
-    const auto& pairing = m_model.pairing();
+    const auto& pairing = m_model.phonePairing()->pairing();
     if (!pairing) {
         m_shownPairing.clear();
         return;
@@ -134,7 +134,7 @@ void HeadlessFrontEnd::printPairing(bool always) {
 }
 
 void HeadlessFrontEnd::printPairError() {
-    const QString error = m_model.pairErrorText();
+    const QString error = m_model.phonePairing()->pairErrorText();
     if (error == m_shownPairError) {
         return;
     }

@@ -46,7 +46,7 @@ QCoro::Task<> OneShot::waitForSignIn() {
     // An unreachable secret store is asked again for a while; until then signed out means nothing.
     QPointer<OneShot> self(this);
     while (self && m_model.restoringSignIn()) {
-        co_await qCoro(&m_model, &AppModel::restoringSignInChanged);
+        co_await qCoro(m_model.account(), &Account::restoringChanged);
     }
 }
 
@@ -106,9 +106,16 @@ QCoro::Task<> OneShot::signOutJob() {
         co_return;
     }
     const bool wasSignedIn = m_model.signedIn();
-    m_model.signOut();
-    // Removing the item fails silently in the model; say so here rather than claim success.
-    if (m_store->lookup().state != SessionStore::Lookup::State::empty) {
+    co_await m_model.signOutJob();
+    if (!self) {
+        co_return;
+    }
+    // Removing the item fails silently in the store; say so here rather than claim success.
+    const auto left = co_await m_model.account()->lookup();
+    if (!self) {
+        co_return;
+    }
+    if (left.state != SessionStore::Lookup::State::empty) {
         m_errors.line(QStringLiteral("velotta-sync: the saved sign-in could not be removed (the secret store "
                                      "did not answer)"));
         finish(failed);

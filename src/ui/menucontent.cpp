@@ -52,7 +52,7 @@ QList<MenuContent::Element> MenuContent::elements(const State& state, const QStr
     menu.append({Kind::separator, {}, Action::none, {}});
     menu.append({Kind::text, versionLine, Action::none, {}});
     menu.append(
-        {Kind::item, QStringLiteral("Quit Velotta Sync"), Action::quit, QKeySequence(QKeySequence::Quit)});
+        {Kind::item, QStringLiteral("Quit Velotta Sync"), Action::quit, QKeySequence(Qt::CTRL | Qt::Key_Q)});
     return menu;
 }
 

@@ -12,6 +12,9 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 Q_LOGGING_CATEGORY(lcSetupWindow, "velotta.ui.setup", QtWarningMsg)
 
@@ -23,6 +26,12 @@ SetupWindow::SetupWindow(QObject* model, bool trayless, QObject* parent)
     , m_trayless(trayless) {
     static const bool registered = [] {
         qmlRegisterType<QRCodeItem>("Velotta", 1, 0, "QRCode");
+        // A small still window: drawn in software, so no graphics driver stays loaded (tens of MiB)
+        // after it closes.
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") &&
+            qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) {
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        }
         // Fusion follows the desktop's palette, light or dark.
         if (QQuickStyle::name().isEmpty()) {
             QQuickStyle::setStyle(QStringLiteral("Fusion"));
@@ -116,7 +125,8 @@ void SetupWindow::build() {
 
 void SetupWindow::close() {
     if (m_window) {
-        m_window->close();
+        // Hidden, then dropped with its scene (see tearDown): the same as the rider closing it.
+        m_window->hide();
     }
 }
 
@@ -132,6 +142,10 @@ void SetupWindow::tearDown() {
     // The QR view stops its pairing job as it goes; make sure of it when the scene is dropped whole.
     QMetaObject::invokeMethod(m_model, "stopPairing");
     engine.reset();
+#ifdef __GLIBC__
+    // Hand the scene's freed memory back to the system: an idle tray app should stay small.
+    malloc_trim(0);
+#endif
     emit closed();
 }
 

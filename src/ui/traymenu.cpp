@@ -4,8 +4,12 @@
 #include "app/ridelistmodel.h"
 #include "ui/menubarmark.h"
 
+#include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QSystemTrayIcon>
+
+Q_LOGGING_CATEGORY(lcTray, "velotta.ui.tray", QtWarningMsg)
 
 namespace velotta {
 
@@ -25,6 +29,8 @@ TrayMenu::TrayMenu(AppModel& model, QObject* parent)
                     m_menu->popup(QCursor::pos());
                 }
             });
+    // The open menu holds the keyboard; its quit key must still end the app.
+    m_menu->installEventFilter(this);
     connect(&m_model, &AppModel::statusLineChanged, this, &TrayMenu::rebuild);
     connect(&m_model, &AppModel::lastCheckLineChanged, this, &TrayMenu::rebuild);
     connect(&m_model, &AppModel::isSetUpChanged, this, &TrayMenu::rebuild);
@@ -35,6 +41,8 @@ TrayMenu::~TrayMenu() = default;
 
 void TrayMenu::show() {
     m_icon->show();
+    // Tests and benchmarks wait for this line (QT_LOGGING_RULES="velotta.ui.tray.info=true").
+    qCInfo(lcTray) << "tray icon shown";
 }
 
 bool TrayMenu::isVisible() const {
@@ -45,6 +53,21 @@ void TrayMenu::setRides(RideListModel* rides) {
     m_rides = rides;
     connect(m_rides, &RideListModel::historyChanged, this, &TrayMenu::rebuild);
     rebuild();
+}
+
+bool TrayMenu::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_menu.get() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        for (const auto& element : m_elements) {
+            if (!element.shortcut.isEmpty() && key->keyCombination() == element.shortcut[0] &&
+                element.action == MenuContent::Element::Action::quit) {
+                m_menu->close();
+                emit quitRequested();
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TrayMenu::rebuild() {

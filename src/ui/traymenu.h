@@ -33,6 +33,9 @@ signals:
     void quitRequested();
     void openRidesRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuild();
 

@@ -1,4 +1,5 @@
 #include "app/appmodel.h"
+#include "app/statustext.h"
 #include "platform/loginitem.h"
 #include "platform/preferences.h"
 #include "platform/wakemonitor.h"
@@ -51,6 +52,8 @@ struct Rig {
     std::shared_ptr<Preferences> preferences;
     std::shared_ptr<LoginItem> loginItem;
     WakeMonitor wake;
+    // The model's monotonic clock, in milliseconds.
+    std::shared_ptr<std::atomic<long long>> steady = std::make_shared<std::atomic<long long>>(0);
     std::unique_ptr<AppModel> model;
 
     explicit Rig(std::optional<RiderSession> session)
@@ -72,20 +75,32 @@ struct Rig {
         s.homeDirectory = data.filePath("home");
         s.wakeMonitor = &wake;
         s.now = clock.clock();
+        s.monotonic = [steady = steady] { return std::chrono::milliseconds(steady->load()); };
         s.autoStart = autoStart;
         s.timing.settle = 1h;
         s.timing.periodic = 1h;
         s.timing.pollInterval = 5ms;
         s.timing.errorBackoff = 5ms;
         s.timing.storeRetryInterval = 10ms;
+        s.timing.storeRecheckInterval = 20ms;
         return s;
     }
 
+    // Without the start-up pass, waits until the store has answered the start-up lookup; with it,
+    // the test waits for the pass.
     AppModel& make(bool autoStart = false) { return make(services(autoStart)); }
     AppModel& make(AppModel::Services s) {
+        const bool waitForStore = !s.autoStart;
+        return make(std::move(s), waitForStore);
+    }
+    AppModel& make(AppModel::Services s, bool waitForStore) {
         model = std::make_unique<AppModel>(std::move(s));
+        if (waitForStore && !QTest::qWaitFor([this] { return !model->restoringSignIn(); })) {
+            qWarning("the store did not answer the start-up lookup");
+        }
         return *model;
     }
+    void advanceSteady(std::chrono::milliseconds by) { steady->fetch_add(by.count()); }
 
     RiderSession session(const QString& token = "t1") const {
         return RiderSession{token, "r" + token, clock.now() + 3600, QStringLiteral("rider@velotta.test")};
@@ -156,7 +171,7 @@ private slots:
         ledger.markSent("b.fit|3000", rig.clock.now());
         ledger.markFailed("c.fit|3000", "No connection", rig.clock.now());
         QVERIFY(!ledger.save(rig.data.filePath("Velotta/sent.json")));
-        AppModel& model = rig.make();
+        AppModel& model = rig.make(rig.services(), false);
         QCOMPARE(model.sentTotal(), 0);
         QTRY_COMPARE(model.sentTotal(), 2);
         QCOMPARE(model.statusLine(), QStringLiteral("2 Zwift rides in Velotta"));
@@ -177,14 +192,14 @@ private slots:
     void unreachableStoreIsNotASignOut_data() {
         QTest::addColumn<bool>("comesBack");
         QTest::newRow("store answers later") << true;
-        QTest::newRow("store never answers") << false;
+        QTest::newRow("store answers after the window") << false;
     }
     void unreachableStoreIsNotASignOut() {
         QFETCH(bool, comesBack);
         Rig rig(storedSession("a@b.c"));
         rig.addRide("a.fit");
         rig.store->setUnavailable(true);
-        AppModel& model = rig.make(true);
+        AppModel& model = rig.make(rig.services(true), false);
         QSignalSpy finished(&model, &AppModel::passFinished);
         QVERIFY(model.restoringSignIn());
         QVERIFY(!model.signedIn());
@@ -195,14 +210,25 @@ private slots:
             QTRY_COMPARE(finished.size(), 1); // the start-up pass it had to put off
             QCOMPARE(finished.takeFirst().at(0).value<PassResult>().sent, 1);
         } else {
-            rig.clock.advance(29);
+            rig.clock.advance(3600); // the wall clock does not close the window
+            rig.advanceSteady(29s);
             const int asked = rig.store->loads();
             QTRY_VERIFY(rig.store->loads() >= asked + 3); // it keeps asking inside the window
             QVERIFY(model.restoringSignIn());
-            rig.clock.advance(2);
+            rig.advanceSteady(2s);
             QTRY_VERIFY(!model.restoringSignIn());
             QVERIFY(!model.signedIn());
-            QCOMPARE(model.statusLine(), QStringLiteral("Sign in to send your Zwift rides"));
+            // Not "sign in": the rider is told what stands in the way.
+            QCOMPARE(model.statusLine(), StatusText::keyringUnreachable());
+            QVERIFY(!model.account()->storeReachable());
+            // It keeps asking in the background and recovers by itself.
+            const int later = rig.store->loads();
+            QTRY_VERIFY(rig.store->loads() >= later + 2);
+            rig.store->setUnavailable(false);
+            QTRY_VERIFY(model.signedIn());
+            QTRY_COMPARE(finished.size(), 1);
+            QCOMPARE(finished.takeFirst().at(0).value<PassResult>().sent, 1);
+            QVERIFY(model.account()->storeReachable());
         }
         QCOMPARE(rig.store->saves(), 0); // nothing was removed
     }
@@ -358,68 +384,69 @@ private slots:
     void emailCodeSignIn() {
         Rig rig(std::nullopt);
         AppModel& model = rig.make();
-        model.setEmail(QStringLiteral("  Rider@Example.COM\t"));
+        model.signInFlow()->setEmail(QStringLiteral("  Rider@Example.COM\t"));
         rig.server.enqueue(Response::json(200, QByteArray("{}")));
-        run(model.sendCodeJob());
+        run(model.signInFlow()->sendCodeJob());
         QCOMPARE(rig.server.requests().size(), 1);
         QCOMPARE(rig.server.requests()[0].target, QByteArray("/auth/v1/otp"));
         QCOMPARE(rig.server.requests()[0].json(),
                  (QJsonObject{{"email", "rider@example.com"}, {"create_user", false}}));
-        QCOMPARE(model.stage(), AppModel::SignInStage::code);
-        QCOMPARE(model.email(), QStringLiteral("  Rider@Example.COM\t")); // the field keeps what was typed
+        QCOMPARE(model.signInFlow()->stage(), AppModel::SignInStage::code);
+        QCOMPARE(model.signInFlow()->email(),
+                 QStringLiteral("  Rider@Example.COM\t")); // the field keeps what was typed
 
         // A wrong code keeps the stage and the typed code, and says why.
-        model.setCode(QStringLiteral("123 456"));
+        model.signInFlow()->setCode(QStringLiteral("123 456"));
         rig.server.enqueue(Response::json(403, QByteArray("{\"code\":403,\"error_code\":\"otp_expired\","
                                                           "\"msg\":\"Token has expired or is invalid\"}")));
-        run(model.verifyJob());
+        run(model.signInFlow()->verifyJob());
         QCOMPARE(rig.server.requests()[1].json().value("token").toString(), QStringLiteral("123456"));
-        QCOMPARE(model.signInErrorText(), SignInError::wrongCode().message());
-        QCOMPARE(model.stage(), AppModel::SignInStage::code);
-        QCOMPARE(model.code(), QStringLiteral("123 456"));
-        QVERIFY(!model.working());
+        QCOMPARE(model.signInFlow()->errorText(), SignInError::wrongCode().message());
+        QCOMPARE(model.signInFlow()->stage(), AppModel::SignInStage::code);
+        QCOMPARE(model.signInFlow()->code(), QStringLiteral("123 456"));
+        QVERIFY(!model.signInFlow()->working());
 
         // A reply without an address signs in under the typed one.
         rig.server.enqueue(Response::json(200, tokenReply("acc", std::nullopt)));
-        run(model.verifyJob());
+        run(model.signInFlow()->verifyJob());
         QCOMPARE(model.signedInEmail(), std::optional<QString>("rider@example.com"));
-        QCOMPARE(model.stage(), AppModel::SignInStage::email);
-        QCOMPARE(model.code(), QString());
-        QVERIFY(!model.signInError());
+        QCOMPARE(model.signInFlow()->stage(), AppModel::SignInStage::email);
+        QCOMPARE(model.signInFlow()->code(), QString());
+        QVERIFY(!model.signInFlow()->error());
         QCOMPARE(rig.store->stored()->accessToken, QStringLiteral("acc"));
     }
 
     void addressWithoutAtSignSendsNothing() {
         Rig rig(std::nullopt);
         AppModel& model = rig.make();
-        model.setEmail(QStringLiteral("rider.example.com"));
-        run(model.sendCodeJob());
+        model.signInFlow()->setEmail(QStringLiteral("rider.example.com"));
+        run(model.signInFlow()->sendCodeJob());
         QVERIFY(rig.server.requests().isEmpty());
-        QVERIFY(!model.working());
-        QVERIFY(!model.signInError());
+        QVERIFY(!model.signInFlow()->working());
+        QVERIFY(!model.signInFlow()->error());
     }
 
     void reviewAccountUsesAPassword() {
         Rig rig(std::nullopt);
         AppModel& model = rig.make();
-        model.setEmail(QStringLiteral(" Review@Velotta.TEST "));
-        run(model.sendCodeJob());
+        model.signInFlow()->setEmail(QStringLiteral(" Review@Velotta.TEST "));
+        run(model.signInFlow()->sendCodeJob());
         QVERIFY(rig.server.requests().isEmpty());
-        QCOMPARE(model.stage(), AppModel::SignInStage::password);
+        QCOMPARE(model.signInFlow()->stage(), AppModel::SignInStage::password);
 
-        model.setPassword(QStringLiteral(" pass word "));
+        model.signInFlow()->setPassword(QStringLiteral(" pass word "));
         rig.server.enqueue(Response::json(
             400,
             QByteArray("{\"error_code\":\"invalid_credentials\",\"msg\":\"Invalid login credentials\"}")));
-        run(model.verifyJob());
-        QCOMPARE(model.signInErrorText(), SignInError::wrongPassword().message());
+        run(model.signInFlow()->verifyJob());
+        QCOMPARE(model.signInFlow()->errorText(), SignInError::wrongPassword().message());
         rig.server.enqueue(Response::json(200, tokenReply("acc", QStringLiteral("review@velotta.test"))));
-        run(model.verifyJob());
+        run(model.signInFlow()->verifyJob());
         QCOMPARE(rig.server.requests()[1].target, QByteArray("/auth/v1/token?grant_type=password"));
         QCOMPARE(rig.server.requests()[1].json(),
                  (QJsonObject{{"email", "review@velotta.test"}, {"password", " pass word "}}));
         QCOMPARE(model.signedInEmail(), std::optional<QString>("review@velotta.test"));
-        QCOMPARE(model.password(), QString());
+        QCOMPARE(model.signInFlow()->password(), QString());
     }
 
     void oneRequestAtATime() {
@@ -427,18 +454,18 @@ private slots:
         auto services = rig.services();
         services.api = services.api.withTimeout(300ms);
         AppModel& model = rig.make(std::move(services));
-        model.setEmail(QStringLiteral("rider@example.com"));
+        model.signInFlow()->setEmail(QStringLiteral("rider@example.com"));
         rig.server.enqueue(Response::hang());
-        QSignalSpy working(&model, &AppModel::workingChanged);
-        model.sendCode();
-        QVERIFY(model.working());
-        model.sendCode();
-        model.verify();
+        QSignalSpy working(model.signInFlow(), &SignInFlow::workingChanged);
+        model.signInFlow()->sendCode();
+        QVERIFY(model.signInFlow()->working());
+        model.signInFlow()->sendCode();
+        model.signInFlow()->verify();
         QVERIFY(working.wait(5000)); // the time-out ends the first request
-        QVERIFY(!model.working());
+        QVERIFY(!model.signInFlow()->working());
         QCOMPARE(rig.server.requests().size(), 1);
-        QCOMPARE(model.signInErrorText(), SignInError::network().message());
-        QCOMPARE(model.stage(), AppModel::SignInStage::email);
+        QCOMPARE(model.signInFlow()->errorText(), SignInError::network().message());
+        QCOMPARE(model.signInFlow()->stage(), AppModel::SignInStage::email);
     }
 
     void signInAppliesOpenAtLoginOnceAndSignOutKeepsTheLedger() {
@@ -448,10 +475,10 @@ private slots:
         QSignalSpy finished(&model, &AppModel::passFinished);
         QVERIFY(!model.openAtLogin());
 
-        model.setEmail("rider@example.com");
-        model.setCode("111111");
+        model.signInFlow()->setEmail("rider@example.com");
+        model.signInFlow()->setCode("111111");
         rig.server.enqueue(Response::json(200, tokenReply("acc", QStringLiteral("rider@example.com"))));
-        run(model.verifyJob());
+        run(model.signInFlow()->verifyJob());
         QVERIFY(model.openAtLogin());
         QVERIFY(QFile::exists(rig.loginItem->filePath()));
         QVERIFY(rig.preferences->hasOpenAtLoginSet());
@@ -462,13 +489,13 @@ private slots:
         QVERIFY(!model.openAtLogin());
         model.signOut();
         QVERIFY(!model.signedIn());
-        QVERIFY(!rig.store->stored());
+        QTRY_VERIFY(!rig.store->stored()); // the store is told off the main thread
         QVERIFY(!model.lastResult());
         QCOMPARE(model.sentTotal(), 1);
 
-        model.setCode("222222");
+        model.signInFlow()->setCode("222222");
         rig.server.enqueue(Response::json(200, tokenReply("acc2", QStringLiteral("rider@example.com"))));
-        run(model.verifyJob());
+        run(model.signInFlow()->verifyJob());
         QVERIFY(!model.openAtLogin()); // the rider's choice stands
         QTRY_COMPARE(finished.size(), 2);
         QCOMPARE(finished.takeLast().at(0).value<PassResult>(), PassResult()); // nothing sent twice
@@ -484,10 +511,10 @@ private slots:
         rig.server.enqueue(Response::json(200, QByteArray("{\"status\":\"waiting\"}")));
         rig.server.enqueue(Response::json(
             200, QByteArray("{\"status\":\"approved\",\"access_token\":\"x\",\"refresh_token\":\"y\"}")));
-        QSignalSpy pairing(&model, &AppModel::pairingChanged);
-        run(model.runPairing());
+        QSignalSpy pairing(model.phonePairing(), &PhonePairing::pairingChanged);
+        run(model.phonePairing()->run());
         QCOMPARE(model.signedInEmail(), std::optional<QString>(QString())); // approved without an address
-        QVERIFY(!model.pairing());
+        QVERIFY(!model.phonePairing()->pairing());
         QCOMPARE(pairing.size(), 2); // shown, then cleared
         const auto& requests = rig.server.requests();
         QCOMPARE(requests.size(), 3);
@@ -498,10 +525,10 @@ private slots:
         // Signed out again, a new pairing loop starts afresh.
         model.signOut();
         QSignalSpy received(&rig.server, &ScriptedServer::requestReceived);
-        model.startPairing();
+        model.phonePairing()->start();
         QVERIFY(received.wait());
         QCOMPARE(rig.server.requests()[3].json(), QJsonObject({{"action", "start"}}));
-        model.stopPairing();
+        model.phonePairing()->stop();
     }
 
     void pairingIsRenewedWhenItRunsOut_data() {
@@ -521,12 +548,73 @@ private slots:
         rig.server.enqueue(Response::json(200, rig.pairingReply("B", 600)));
         rig.server.enqueue(Response::json(
             200, QByteArray("{\"status\":\"approved\",\"access_token\":\"x\",\"refresh_token\":\"y\"}")));
-        run(model.runPairing());
+        // The pairing really runs out while its poll is answered.
+        connect(&rig.server, &ScriptedServer::requestReceived, this, [&rig, nearExpiry](int index) {
+            if (index == 1 && !nearExpiry) {
+                rig.clock.advance(600);
+            }
+        });
+        int waits = 0;
+        model.phonePairing()->setSleeper(
+            [&waits](std::chrono::milliseconds, std::shared_ptr<CancelFlag> job) {
+                ++waits;
+                return CancelFlag::sleep(1ms, job);
+            });
+        run(model.phonePairing()->run());
         QVERIFY(model.signedIn());
+        QCOMPARE(waits, nearExpiry ? 1 : 0); // an expiry starts the next pairing without waiting
         const auto& requests = rig.server.requests();
         QCOMPARE(requests.size(), 4);
         QCOMPARE(requests[2].json(), QJsonObject({{"action", "start"}}));
         QCOMPARE(requests[3].json().value("code").toString(), QStringLiteral("B"));
+    }
+
+    // A server that fails every pairing call is asked a handful of times a minute, not in a loop.
+    void pairingBacksOffOnFailures_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("server error") << 503 << QByteArray("{}");
+        QTest::newRow("expired while still valid") << 200 << QByteArray("{\"status\":\"expired\"}");
+        QTest::newRow("approved without tokens") << 200 << QByteArray("{\"status\":\"approved\"}");
+        QTest::newRow("refused") << 404 << QByteArray("{}");
+    }
+    void pairingBacksOffOnFailures() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        Rig rig(std::nullopt);
+        // Every start answers with a valid pairing; every poll fails.
+        rig.server.enqueue(Response::json(200, rig.pairingReply("A", 3600)));
+        connect(&rig.server, &ScriptedServer::requestReceived, this, [&](int) {
+            rig.server.enqueue(Response::json(status, answer));
+            rig.server.enqueue(Response::json(200, rig.pairingReply("A", 3600)));
+        });
+
+        // The timings the program is built with; waits pass on a fake clock, and the loop is
+        // stopped a minute in, or when it runs away.
+        PhonePairing::Timing timing;
+        QCOMPARE(timing.errorBackoff, 5s);
+        QCOMPARE(timing.backoffLimit, 60s);
+        PhonePairing pairing(rig.services().api, rig.clock.clock(), timing, [] { return false; });
+        std::chrono::milliseconds elapsed{0};
+        QList<std::chrono::milliseconds> waits;
+        pairing.setSleeper([&](std::chrono::milliseconds wait, std::shared_ptr<CancelFlag> job) {
+            waits << wait;
+            elapsed += wait;
+            rig.clock.advance(std::chrono::duration<double>(wait).count());
+            if (elapsed >= 60s) {
+                pairing.stop();
+            }
+            return CancelFlag::sleep(0ms, job);
+        });
+        connect(&rig.server, &ScriptedServer::requestReceived, this, [&](int index) {
+            if (index > 100) {
+                pairing.stop();
+            }
+        });
+        run(pairing.run());
+        const int requests = int(rig.server.requests().size());
+        QVERIFY2(requests <= 10, qPrintable(QStringLiteral("%1 requests in a minute").arg(requests)));
+        QCOMPARE(waits, QList<std::chrono::milliseconds>({5s, 10s, 20s, 40s}));
     }
 
     void failedPollShowsWhyAndTriesTheSamePairing() {
@@ -536,8 +624,8 @@ private slots:
         rig.server.enqueue(Response::json(404, QByteArray("{}")));
         rig.server.enqueue(Response::json(
             200, QByteArray("{\"status\":\"approved\",\"access_token\":\"x\",\"refresh_token\":\"y\"}")));
-        QSignalSpy errors(&model, &AppModel::pairErrorChanged);
-        run(model.runPairing());
+        QSignalSpy errors(model.phonePairing(), &PhonePairing::pairErrorChanged);
+        run(model.phonePairing()->run());
         QCOMPARE(errors.size(), 2); // shown, then cleared by the sign-in
         QCOMPARE(rig.server.requests().size(), 3);
         QCOMPARE(rig.server.requests()[2].json().value("code").toString(), QStringLiteral("A"));
@@ -550,17 +638,17 @@ private slots:
         rig.server.enqueue(Response::json(200, rig.pairingReply("A", 600)));
         rig.server.setFallback(Response::json(200, QByteArray("{\"status\":\"waiting\"}")));
         QSignalSpy requests(&rig.server, &ScriptedServer::requestReceived);
-        auto loop = model.runPairing();
+        auto loop = model.phonePairing()->run();
         QTRY_VERIFY(requests.size() >= 3);
-        model.stopPairing();
+        model.phonePairing()->stop();
         QCoro::waitFor(loop); // ends once the poll in flight is back
         const qsizetype before = rig.server.requests().size();
-        QCOMPARE(model.pairingLink(), QStringLiteral("https://velotta.test/pair/A"));
+        QCOMPARE(model.phonePairing()->pairingLink(), QStringLiteral("https://velotta.test/pair/A"));
 
         rig.server.enqueue(Response::json(
             200, QByteArray("{\"status\":\"approved\",\"access_token\":\"x\",\"refresh_token\":\"y\"}")));
         rig.server.setFallback(Response::json(500, QByteArray()));
-        run(model.runPairing());
+        run(model.phonePairing()->run());
         QCOMPARE(rig.server.requests()[before].json().value("action").toString(), QStringLiteral("poll"));
         QVERIFY(model.signedIn());
     }

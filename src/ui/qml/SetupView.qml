@@ -36,12 +36,6 @@ Window {
 
     readonly property bool signedIn: model.signedIn
 
-    // Return presses "Done" once signed in.
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: window.signedIn
-        onActivated: setup.close()
-    }
 
     ColumnLayout {
         id: content
@@ -49,6 +43,11 @@ Window {
         y: 28
         width: 364
         spacing: 22
+
+        // Return presses "Done" once signed in (fields in the sign-in views take their own Return).
+        focus: true
+        Keys.onReturnPressed: if (window.signedIn) setup.close()
+        Keys.onEnterPressed: if (window.signedIn) setup.close()
 
         // Header: where the rides come from and where they go.
         ColumnLayout {
@@ -185,25 +184,31 @@ Window {
                 color: Qt.rgba(colours.text.r, colours.text.g, colours.text.b, 0.12)
             }
             RowLayout {
-                Layout.alignment: Qt.AlignHCenter
+                visible: model.isSetUp
+                Layout.fillWidth: true
                 spacing: 8
                 Button {
                     objectName: "syncNow"
-                    visible: model.isSetUp
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     text: "Send new rides now"
                     onClicked: setup.syncNow()
                 }
                 Button {
                     objectName: "chooseFolder"
-                    visible: model.isSetUp
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     text: "Change Zwift folder\u2026"
                     onClicked: setup.chooseFolder()
                 }
-                Button {
-                    objectName: "quit"
-                    text: "Quit Velotta Sync"
-                    onClicked: setup.quit()
-                }
+            }
+            LinkButton {
+                objectName: "quit"
+                Layout.alignment: Qt.AlignHCenter
+                text: "Quit Velotta Sync"
+                font.pixelSize: 12
+                linkColor: colours.link
+                onClicked: setup.quit()
             }
         }
     }
