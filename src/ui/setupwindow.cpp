@@ -140,7 +140,9 @@ void SetupWindow::tearDown() {
     auto engine = std::move(m_engine);
     m_window = nullptr;
     // The QR view stops its pairing job as it goes; make sure of it when the scene is dropped whole.
-    QMetaObject::invokeMethod(m_model, "stopPairing");
+    if (auto* pairing = m_model->property("phonePairing").value<QObject*>()) {
+        QMetaObject::invokeMethod(pairing, "stop");
+    }
     engine.reset();
 #ifdef __GLIBC__
     // Hand the scene's freed memory back to the system: an idle tray app should stay small.

@@ -1,5 +1,6 @@
 #include "ui/velottamacapp.h"
 
+#include "app/account.h"
 #include "app/appmodel.h"
 #include "app/ridebook.h"
 #include "app/ridenotices.h"
@@ -63,7 +64,7 @@ void VelottaMacApp::start() {
     // The first-showing rule needs to know whether the rider is signed in.
     if (m_model.restoringSignIn()) {
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = connect(&m_model, &AppModel::restoringSignInChanged, this, [this, connection] {
+        *connection = connect(m_model.account(), &Account::restoringChanged, this, [this, connection] {
             if (!m_model.restoringSignIn()) {
                 disconnect(*connection);
                 showFirstWindow();

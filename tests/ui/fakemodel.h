@@ -7,19 +7,84 @@ namespace velotta::test {
 
 // The app model's face as the setup window sees it (its properties and slots by name), set to any
 // state a test needs and counting the calls the window makes.
+
+class FakeModel;
+
+// The three parts of the sign-in side, each reading and writing the fake's fields.
+class FakeSignInFlow : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool useEmail READ useEmail WRITE setUseEmail NOTIFY changed)
+    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY changed)
+    Q_PROPERTY(QString code READ code WRITE setCode NOTIFY changed)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
+    Q_PROPERTY(int stage READ stage NOTIFY changed)
+    Q_PROPERTY(bool working READ working NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+public:
+    explicit FakeSignInFlow(FakeModel& model)
+        : m(model) {}
+    bool useEmail() const;
+    void setUseEmail(bool on);
+    QString email() const;
+    void setEmail(const QString& text);
+    QString code() const;
+    void setCode(const QString& text);
+    QString password() const;
+    void setPassword(const QString& text);
+    int stage() const;
+    bool working() const;
+    QString error() const;
+public slots:
+    void sendCode();
+    void verify();
+    void startOver();
+signals:
+    void changed();
+
+private:
+    FakeModel& m;
+};
+
+class FakePairing : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString pairingLink READ pairingLink NOTIFY changed)
+    Q_PROPERTY(QString pairError READ pairError NOTIFY changed)
+public:
+    explicit FakePairing(FakeModel& model)
+        : m(model) {}
+    QString pairingLink() const;
+    QString pairError() const;
+public slots:
+    void start();
+    void stop();
+signals:
+    void changed();
+
+private:
+    FakeModel& m;
+};
+
+class FakeAccount : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    Q_PROPERTY(QString signedInEmail READ signedInEmail NOTIFY changed)
+public:
+    explicit FakeAccount(FakeModel& model)
+        : m(model) {}
+    bool signedIn() const;
+    QString signedInEmail() const;
+signals:
+    void changed();
+
+private:
+    FakeModel& m;
+};
+
 class FakeModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString pairingLink MEMBER pairingLink NOTIFY changed)
-    Q_PROPERTY(QString pairError MEMBER pairError NOTIFY changed)
-    Q_PROPERTY(bool useEmail MEMBER useEmail NOTIFY changed)
-    Q_PROPERTY(QString email MEMBER email NOTIFY changed)
-    Q_PROPERTY(QString code MEMBER code NOTIFY changed)
-    Q_PROPERTY(QString password MEMBER password NOTIFY changed)
-    Q_PROPERTY(int stage MEMBER stage NOTIFY changed)
-    Q_PROPERTY(bool working MEMBER working NOTIFY changed)
-    Q_PROPERTY(QString signInError MEMBER signInError NOTIFY changed)
-    Q_PROPERTY(bool signedIn MEMBER signedIn NOTIFY changed)
-    Q_PROPERTY(QString signedInEmail MEMBER signedInEmail NOTIFY changed)
+    Q_PROPERTY(QObject* signInFlow READ signInFlow CONSTANT)
+    Q_PROPERTY(QObject* phonePairing READ phonePairing CONSTANT)
+    Q_PROPERTY(QObject* account READ account CONSTANT)
     Q_PROPERTY(bool sending MEMBER sending NOTIFY changed)
     Q_PROPERTY(int sendingDone MEMBER sendingDone NOTIFY changed)
     Q_PROPERTY(int sendingTotal MEMBER sendingTotal NOTIFY changed)
@@ -28,6 +93,10 @@ class FakeModel : public QObject {
     Q_PROPERTY(QString statusLine MEMBER statusLine NOTIFY changed)
 
 public:
+    QObject* signInFlow() { return &m_flow; }
+    QObject* phonePairing() { return &m_pairing; }
+    QObject* account() { return &m_account; }
+
     QString pairingLink;
     QString pairError;
     bool useEmail = false;
@@ -58,14 +127,14 @@ public:
     // What the system reports after a change of the login item.
     bool loginItemFollows = true;
 
-    void announce() { emit changed(); }
+    void announce() {
+        emit changed();
+        emit m_flow.changed();
+        emit m_pairing.changed();
+        emit m_account.changed();
+    }
 
 public slots:
-    void startPairing() { ++pairingsStarted; }
-    void stopPairing() { ++pairingsStopped; }
-    void sendCode() { ++codesSent; }
-    void verify() { ++verifies; }
-    void startOver() { ++startOvers, stage = 0, announce(); }
     void signOut() { ++signOuts, signedIn = false, isSetUp = false, announce(); }
     void syncNow() { ++syncs; }
     void chooseFolder() { ++folderChoices; }
@@ -79,6 +148,72 @@ public slots:
 
 signals:
     void changed();
+
+private:
+    FakeSignInFlow m_flow{*this};
+    FakePairing m_pairing{*this};
+    FakeAccount m_account{*this};
 };
+
+inline bool FakeSignInFlow::useEmail() const {
+    return m.useEmail;
+}
+inline void FakeSignInFlow::setUseEmail(bool on) {
+    m.useEmail = on, m.announce();
+}
+inline QString FakeSignInFlow::email() const {
+    return m.email;
+}
+inline void FakeSignInFlow::setEmail(const QString& text) {
+    m.email = text, m.announce();
+}
+inline QString FakeSignInFlow::code() const {
+    return m.code;
+}
+inline void FakeSignInFlow::setCode(const QString& text) {
+    m.code = text, m.announce();
+}
+inline QString FakeSignInFlow::password() const {
+    return m.password;
+}
+inline void FakeSignInFlow::setPassword(const QString& text) {
+    m.password = text, m.announce();
+}
+inline int FakeSignInFlow::stage() const {
+    return m.stage;
+}
+inline bool FakeSignInFlow::working() const {
+    return m.working;
+}
+inline QString FakeSignInFlow::error() const {
+    return m.signInError;
+}
+inline void FakeSignInFlow::sendCode() {
+    ++m.codesSent;
+}
+inline void FakeSignInFlow::verify() {
+    ++m.verifies;
+}
+inline void FakeSignInFlow::startOver() {
+    ++m.startOvers, m.stage = 0, m.announce();
+}
+inline QString FakePairing::pairingLink() const {
+    return m.pairingLink;
+}
+inline QString FakePairing::pairError() const {
+    return m.pairError;
+}
+inline void FakePairing::start() {
+    ++m.pairingsStarted;
+}
+inline void FakePairing::stop() {
+    ++m.pairingsStopped;
+}
+inline bool FakeAccount::signedIn() const {
+    return m.signedIn;
+}
+inline QString FakeAccount::signedInEmail() const {
+    return m.signedInEmail;
+}
 
 } // namespace velotta::test

@@ -7,110 +7,111 @@ ColumnLayout {
     id: view
     objectName: "emailView"
     property var theme
+    readonly property var flow: model.signInFlow
 
     spacing: 10
 
     Text {
-        visible: model.stage === 0
+        visible: flow.stage === 0
         text: "Your Velotta email"
         color: theme.secondary
         font.pixelSize: 13
     }
     Text {
-        visible: model.stage === 1
+        visible: flow.stage === 1
         Layout.fillWidth: true
-        text: "Code sent to " + model.email
+        text: "Code sent to " + flow.email
         color: theme.secondary
         font.pixelSize: 13
         elide: Text.ElideMiddle
     }
     RowLayout {
-        visible: model.stage === 0
+        visible: flow.stage === 0
         Layout.fillWidth: true
         spacing: 8
         TextField {
             objectName: "emailField"
             Layout.fillWidth: true
             placeholderText: "Email"
-            text: model.email
+            text: flow.email
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-            focus: model.stage === 0
-            onTextEdited: model.email = text
-            onAccepted: model.sendCode()
+            focus: flow.stage === 0
+            onTextEdited: flow.email = text
+            onAccepted: flow.sendCode()
         }
         Button {
             objectName: "sendCode"
             text: "Send code"
-            enabled: !model.working && model.email.indexOf("@") >= 0
-            onClicked: model.sendCode()
+            enabled: !flow.working && flow.email.indexOf("@") >= 0
+            onClicked: flow.sendCode()
         }
     }
     RowLayout {
-        visible: model.stage === 1
+        visible: flow.stage === 1
         Layout.fillWidth: true
         spacing: 8
         TextField {
             objectName: "codeField"
             Layout.fillWidth: true
             placeholderText: "Code"
-            text: model.code
+            text: flow.code
             inputMethodHints: Qt.ImhDigitsOnly
-            focus: model.stage === 1
-            onTextEdited: model.code = text
-            onAccepted: model.verify()
+            focus: flow.stage === 1
+            onTextEdited: flow.code = text
+            onAccepted: flow.verify()
         }
         Button {
             objectName: "verifyCode"
             text: "Sign in"
-            enabled: !model.working && setup.numericCount(model.code) >= 6
-            onClicked: model.verify()
+            enabled: !flow.working && setup.numericCount(flow.code) >= 6
+            onClicked: flow.verify()
         }
     }
     RowLayout {
-        visible: model.stage === 2
+        visible: flow.stage === 2
         Layout.fillWidth: true
         spacing: 8
         TextField {
             objectName: "passwordField"
             Layout.fillWidth: true
             placeholderText: "Password"
-            text: model.password
+            text: flow.password
             echoMode: TextInput.Password
-            focus: model.stage === 2
-            onTextEdited: model.password = text
-            onAccepted: model.verify()
+            focus: flow.stage === 2
+            onTextEdited: flow.password = text
+            onAccepted: flow.verify()
         }
         Button {
             objectName: "verifyPassword"
             text: "Sign in"
-            enabled: !model.working && model.password !== ""
-            onClicked: model.verify()
+            enabled: !flow.working && flow.password !== ""
+            onClicked: flow.verify()
         }
     }
     LinkButton {
         objectName: "scanInstead"
-        visible: model.stage === 0
+        visible: flow.stage === 0
         text: "Scan with iPhone instead"
         font.pixelSize: 13
         linkColor: theme.link
         onClicked: {
-            model.useEmail = false
-            model.startOver()
+            flow.useEmail = false
+            flow.startOver()
         }
     }
     LinkButton {
         objectName: "anotherEmail"
-        visible: model.stage !== 0
+        visible: flow.stage !== 0
         text: "Use another email"
         font.pixelSize: 13
         linkColor: theme.link
-        onClicked: model.startOver()
+        onClicked: flow.startOver()
     }
     Text {
         objectName: "signInError"
         Layout.fillWidth: true
-        visible: model.signInError !== ""
-        text: model.signInError
+        visible: flow.error !== ""
+        text: flow.error
         color: theme.red
         font.pixelSize: 13
         wrapMode: Text.Wrap

@@ -23,15 +23,15 @@ Column {
             objectName: "qrCode"
             anchors.fill: parent
             anchors.margins: 10
-            visible: model.pairingLink !== ""
-            text: model.pairingLink
+            visible: model.phonePairing.pairingLink !== ""
+            text: model.phonePairing.pairingLink
         }
         BusyIndicator {
             objectName: "pairingBusy"
             anchors.centerIn: parent
             width: 32
             height: 32
-            running: model.pairingLink === ""
+            running: model.phonePairing.pairingLink === ""
             visible: running
             palette.dark: "#6e6e73"
         }
@@ -46,8 +46,8 @@ Column {
     Text {
         objectName: "pairError"
         width: parent.width
-        visible: model.pairError !== ""
-        text: model.pairError
+        visible: model.phonePairing.pairError !== ""
+        text: model.phonePairing.pairError
         color: theme.red
         font.pixelSize: 13
         wrapMode: Text.Wrap
@@ -59,9 +59,9 @@ Column {
         text: "Use email instead"
         font.pixelSize: 13
         linkColor: theme.link
-        onClicked: model.useEmail = true
+        onClicked: model.signInFlow.useEmail = true
     }
 
-    Component.onCompleted: model.startPairing()
-    Component.onDestruction: model.stopPairing()
+    Component.onCompleted: model.phonePairing.start()
+    Component.onDestruction: model.phonePairing.stop()
 }

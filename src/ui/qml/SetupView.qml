@@ -34,7 +34,7 @@ Window {
         readonly property color cardFill: Qt.rgba(text.r, text.g, text.b, dark ? 0.07 : 0.045)
     }
 
-    readonly property bool signedIn: model.signedIn
+    readonly property bool signedIn: model.account.signedIn
 
 
     ColumnLayout {
@@ -115,7 +115,7 @@ Window {
                 x: 16
                 y: 16
                 width: parent.width - 32
-                sourceComponent: window.signedIn ? signedInPanel : model.useEmail ? emailView : qrView
+                sourceComponent: window.signedIn ? signedInPanel : model.signInFlow.useEmail ? emailView : qrView
             }
         }
 
@@ -153,7 +153,7 @@ Window {
                 spacing: 6
                 Text {
                     objectName: "account"
-                    text: model.signedInEmail === "" ? "Signed in" : model.signedInEmail
+                    text: model.account.signedInEmail === "" ? "Signed in" : model.account.signedInEmail
                     color: colours.secondary
                     font.pixelSize: 12
                 }
