@@ -399,4 +399,8 @@ std::optional<QString> Ledger::save(const QString& path) const {
     return std::nullopt;
 }
 
+bool Ledger::forget(const QString& key) {
+    return m_entries.remove(key);
+}
+
 } // namespace velotta

@@ -50,6 +50,10 @@ public:
 
     qint64 sentCount() const;
 
+    // Drops the entry for key, so the ride is due again at once (the rider's "Try again"); false
+    // when there was none.
+    bool forget(const QString& key);
+
     // What reading the ledger file found. Reading is all or nothing.
     struct Loaded;
     static Loaded read(const QString& path);

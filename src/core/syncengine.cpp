@@ -66,6 +66,8 @@ public:
 
     std::function<void(const RideEvent&)> onRide;
 
+    int forgetFailed(const QStringList& keys);
+
 private:
     enum class Next { goOn, stop };
     struct Renewal {
@@ -539,6 +541,31 @@ QFuture<void> SyncEngine::stop() {
         m_context, [context = m_context, promise] { context->requestStop([promise] { promise->finish(); }); },
         Qt::QueuedConnection);
     return future;
+}
+
+int SyncEngine::Context::forgetFailed(const QStringList& keys) {
+    int cleared = 0;
+    for (const QString& key : keys) {
+        const auto status = m_ledger.status(key);
+        // Only failures: clearing a sent or skipped entry would send that ride again.
+        if (status && std::holds_alternative<Ledger::Failed>(*status) && m_ledger.forget(key)) {
+            ++cleared;
+        }
+    }
+    // The whole file, and the journal folded away with it: a journal record replayed at the next
+    // start must not bring a cleared failure back.
+    if (cleared > 0) {
+        if (const auto error = m_journal.fold(m_ledger)) {
+            m_unsaved = true;
+            qCDebug(lcEngine) << "ledger not saved after clearing failures:" << *error;
+        }
+    }
+    return cleared;
+}
+
+QFuture<int> SyncEngine::retry(QStringList keys) {
+    return onContext<int>(
+        m_context, [context = m_context, keys = std::move(keys)] { return context->forgetFailed(keys); });
 }
 
 } // namespace velotta

@@ -10,6 +10,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <functional>
 #include <memory>
@@ -41,6 +42,11 @@ public:
     // Asks a running pass to end after the file in hand (the rest count as waiting); resolves once
     // no pass is running.
     QFuture<void> stop();
+
+    // "Try again": clears the failed entries (failing or given up) among keys, so the next pass
+    // sends those rides, and saves the ledger. Sent and skipped entries are left alone. Resolves
+    // with how many entries were cleared.
+    QFuture<int> retry(QStringList keys);
 
     class Context;
 

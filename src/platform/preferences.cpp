@@ -45,4 +45,14 @@ void Preferences::sync() {
     m_settings->sync();
 }
 
+bool Preferences::notificationsEnabled() const {
+    const QVariant value = m_settings->value(QStringLiteral("notificationsEnabled"));
+    // Anything but a stored "off" keeps them on.
+    return !(value.isValid() && value.toString() == QLatin1String("false"));
+}
+
+void Preferences::setNotificationsEnabled(bool on) {
+    m_settings->setValue(QStringLiteral("notificationsEnabled"), on);
+}
+
 } // namespace velotta

@@ -28,6 +28,10 @@ public:
     bool hasOpenAtLoginSet() const;
     void setOpenAtLoginSet();
 
+    // "notificationsEnabled": desktop notices about passes; on unless the rider turned them off.
+    bool notificationsEnabled() const;
+    void setNotificationsEnabled(bool on);
+
     // Writes pending changes to disk now (they are also written on destruction).
     void sync();
 

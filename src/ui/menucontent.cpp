@@ -1,6 +1,7 @@
 #include "ui/menucontent.h"
 
 #include "app/appmodel.h"
+#include "app/ridehistory.h"
 
 #include <velotta/config.h>
 
@@ -42,6 +43,12 @@ QList<MenuContent::Element> MenuContent::elements(const State& state, const QStr
                  state.isSetUp ? QStringLiteral("Settings\u2026") : QStringLiteral("Set up\u2026"),
                  Action::openSetup,
                  {}});
+    if (state.ridesAvailable) {
+        if (state.attentionCount > 0) {
+            menu.append({Kind::text, RideHistory::attentionText(state.attentionCount), Action::none, {}});
+        }
+        menu.append({Kind::item, QStringLiteral("Your rides\u2026"), Action::openRides, {}});
+    }
     menu.append({Kind::separator, {}, Action::none, {}});
     menu.append({Kind::text, versionLine, Action::none, {}});
     menu.append(

@@ -19,12 +19,15 @@ public:
         QString statusLine;
         std::optional<QString> lastCheckLine;
         bool isSetUp = false;
+        // The Rides window is there to open, and how many rides in it need the rider's attention.
+        bool ridesAvailable = false;
+        int attentionCount = 0;
         friend bool operator==(const State&, const State&) = default;
     };
 
     struct Element {
         enum class Kind { text, separator, item };
-        enum class Action { none, syncNow, chooseFolder, openSetup, quit };
+        enum class Action { none, syncNow, chooseFolder, openSetup, quit, openRides };
         Kind kind = Kind::text;
         QString text;
         Action action = Action::none;

@@ -56,6 +56,20 @@ void SetupWindow::setFolderUnreadable(bool unreadable) {
     }
 }
 
+void SetupWindow::setRides(QObject* rides) {
+    if (rides != m_rides) {
+        m_rides = rides;
+        emit ridesChanged();
+    }
+}
+
+void SetupWindow::setNotificationsEnabled(bool on) {
+    if (on != m_notificationsEnabled) {
+        m_notificationsEnabled = on;
+        emit notificationsEnabledChanged(on);
+    }
+}
+
 int SetupWindow::numericCount(const QString& text) const {
     return static_cast<int>(std::count_if(text.begin(), text.end(), [](QChar c) { return c.isNumber(); }));
 }

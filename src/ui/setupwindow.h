@@ -20,6 +20,10 @@ class SetupWindow : public QObject {
     Q_PROPERTY(bool zwiftIconFound READ zwiftIconFound CONSTANT)
     // The last pass could not read the Zwift folder: the status line gets the red mark.
     Q_PROPERTY(bool folderUnreadable READ folderUnreadable NOTIFY folderUnreadableChanged)
+    // The ride list, once the app has one: the signed-in panel links to the Rides window.
+    Q_PROPERTY(QObject* rides READ rides NOTIFY ridesChanged)
+    Q_PROPERTY(bool notificationsEnabled READ notificationsEnabled WRITE setNotificationsEnabled NOTIFY
+                   notificationsEnabledChanged)
 
 public:
     static constexpr int width = 420;
@@ -45,6 +49,12 @@ public:
     bool folderUnreadable() const { return m_folderUnreadable; }
     void setFolderUnreadable(bool unreadable);
 
+    QObject* rides() const { return m_rides; }
+    void setRides(QObject* rides);
+    Q_INVOKABLE void openRides() { emit ridesRequested(); }
+    bool notificationsEnabled() const { return m_notificationsEnabled; }
+    void setNotificationsEnabled(bool on);
+
     Q_INVOKABLE QString timeLeft(int ridesLeft) const;
     // Characters of the text that are numbers by the Unicode number test (what a code must hold six of).
     Q_INVOKABLE int numericCount(const QString& text) const;
@@ -56,6 +66,9 @@ public:
 
 signals:
     void folderUnreadableChanged();
+    void ridesChanged();
+    void ridesRequested();
+    void notificationsEnabledChanged(bool on);
     void opened();
     void closed();
     void quitRequested();
@@ -68,6 +81,8 @@ private:
     bool m_trayless;
     bool m_firstAppear = true;
     bool m_folderUnreadable = false;
+    QPointer<QObject> m_rides;
+    bool m_notificationsEnabled = true;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
 };

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <algorithm>
 
 namespace velotta {
 
@@ -13,7 +14,11 @@ SymbolProvider::SymbolProvider()
 QImage SymbolProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
     const QString name = id.section(u'/', 0, 0);
     QString colourText = id.section(u'/', 1);
-    if (!colourText.isEmpty() && !colourText.startsWith(u'#') && colourText.front().isDigit()) {
+    // The colour comes as hex digits without "#" ("d42a1e" as well as "1fa347").
+    const bool hexDigits = std::all_of(colourText.cbegin(), colourText.cend(), [](QChar c) {
+        return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f');
+    });
+    if (!colourText.isEmpty() && hexDigits) {
         colourText.prepend(u'#');
     }
     // Only plain names: the id must not reach outside the symbol folder.

@@ -1,6 +1,7 @@
 #include "ui/traymenu.h"
 
 #include "app/appmodel.h"
+#include "app/ridelistmodel.h"
 #include "ui/menubarmark.h"
 
 #include <QKeyEvent>
@@ -48,6 +49,12 @@ bool TrayMenu::isVisible() const {
     return m_icon->isVisible();
 }
 
+void TrayMenu::setRides(RideListModel* rides) {
+    m_rides = rides;
+    connect(m_rides, &RideListModel::historyChanged, this, &TrayMenu::rebuild);
+    rebuild();
+}
+
 bool TrayMenu::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_menu.get() && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -64,7 +71,12 @@ bool TrayMenu::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TrayMenu::rebuild() {
-    const auto elements = MenuContent::elements(MenuContent::state(m_model), m_versionLine);
+    auto state = MenuContent::state(m_model);
+    if (m_rides) {
+        state.ridesAvailable = true;
+        state.attentionCount = m_rides->attentionCount();
+    }
+    const auto elements = MenuContent::elements(state, m_versionLine);
     if (elements == m_elements) {
         return;
     }
@@ -103,6 +115,9 @@ void TrayMenu::rebuild() {
                 break;
             case Action::quit:
                 connect(item, &QAction::triggered, this, &TrayMenu::quitRequested);
+                break;
+            case Action::openRides:
+                connect(item, &QAction::triggered, this, &TrayMenu::openRidesRequested);
                 break;
             case Action::none:
                 break;

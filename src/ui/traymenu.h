@@ -11,6 +11,7 @@ class QSystemTrayIcon;
 namespace velotta {
 
 class AppModel;
+class RideListModel;
 
 // The tray item: the mark and a menu drawn from MenuContent, built again whenever the app model's
 // status, last check or set-up state changes.
@@ -24,10 +25,13 @@ public:
     bool isVisible() const;
     QMenu* menu() const { return m_menu.get(); }
     const QList<MenuContent::Element>& elements() const { return m_elements; }
+    // Adds "Your rides…" and the attention line, kept current with the list.
+    void setRides(RideListModel* rides);
 
 signals:
     void openSetupRequested();
     void quitRequested();
+    void openRidesRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,6 +44,7 @@ private:
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_icon;
     QList<MenuContent::Element> m_elements;
+    RideListModel* m_rides = nullptr;
 };
 
 } // namespace velotta

@@ -2,11 +2,15 @@
 
 #include "app/account.h"
 #include "app/appmodel.h"
+#include "app/ridebook.h"
+#include "app/ridenotices.h"
 #include "platform/onecopy.h"
+#include "ui/rideswindow.h"
 #include "ui/setupwindow.h"
 #include "ui/traymenu.h"
 
 #include <QFileDialog>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 namespace velotta {
@@ -79,6 +83,56 @@ void VelottaMacApp::showFirstWindow() {
 
 void VelottaMacApp::openSetup() {
     m_window->show();
+}
+
+void VelottaMacApp::attachRides(RideBook& book, RideNotices* notices) {
+    m_rides = std::make_unique<RidesWindow>(book.list());
+    m_window->setRides(book.list());
+    connect(m_window.get(), &SetupWindow::ridesRequested, this, &VelottaMacApp::openRides);
+    if (m_tray) {
+        m_tray->setRides(book.list());
+        connect(m_tray.get(), &TrayMenu::openRidesRequested, this, &VelottaMacApp::openRides);
+    }
+    // "Try again" makes the rides due, then a pass sends them.
+    connect(book.list(), &RideListModel::retryRequested, &book,
+            [&book](const QStringList& keys) { book.retry(keys); });
+    connect(&book, &RideBook::retried, &m_model, &AppModel::syncNow);
+    connect(&m_model, &AppModel::passFinished, &book, [this, &book, notices](const PassResult& result) {
+        [](QPointer<RideBook> rides, QPointer<RideNotices> notifier, QString folder,
+           PassResult passResult) -> QCoro::Task<> {
+            const RideHistory history = co_await rides->refresh(folder);
+            if (rides && notifier) {
+                notifier->passFinished(passResult, history);
+            }
+        }(&book, notices, m_model.folderText(), result);
+    });
+    if (notices) {
+        // No notices while the rider is looking at one of our windows.
+        const auto windowsOpen = [this, notices] {
+            notices->setWindowOpen(m_window->isOpen() || m_rides->isOpen());
+        };
+        connect(m_window.get(), &SetupWindow::opened, notices, windowsOpen);
+        connect(m_window.get(), &SetupWindow::closed, notices, windowsOpen);
+        connect(m_rides.get(), &RidesWindow::opened, notices, windowsOpen);
+        connect(m_rides.get(), &RidesWindow::closed, notices, windowsOpen);
+        windowsOpen();
+        m_window->setNotificationsEnabled(notices->enabled());
+        connect(m_window.get(), &SetupWindow::notificationsEnabledChanged, notices, &RideNotices::setEnabled);
+        connect(notices, &RideNotices::openRidesRequested, this, &VelottaMacApp::openRides);
+    }
+    // What needs attention at start-up is shown in the menu, not announced.
+    [](QPointer<RideBook> rides, QPointer<RideNotices> notifier, QString folder) -> QCoro::Task<> {
+        const RideHistory history = co_await rides->refresh(folder);
+        if (rides && notifier) {
+            notifier->noteHistory(history);
+        }
+    }(&book, notices, m_model.folderText());
+}
+
+void VelottaMacApp::openRides() {
+    if (m_rides) {
+        m_rides->show();
+    }
 }
 
 } // namespace velotta

@@ -7,6 +7,9 @@
 namespace velotta {
 
 class AppModel;
+class RideBook;
+class RideNotices;
+class RidesWindow;
 class SetupWindow;
 class SingleInstance;
 class TrayMenu;
@@ -31,7 +34,13 @@ public:
     // Brings the app to the front and opens the setup window, or brings it forward when open.
     void openSetup();
 
+    // Adds the Rides window: "Your rides…" in the menu and the setup window, the list refreshed
+    // after every pass, "Try again" followed by a pass, and notices (when given) about passes.
+    void attachRides(RideBook& book, RideNotices* notices);
+    void openRides();
+
     SetupWindow& setupWindow() { return *m_window; }
+    RidesWindow* ridesWindow() { return m_rides.get(); }
     TrayMenu* tray() { return m_tray.get(); }
 
 signals:
@@ -44,6 +53,7 @@ private:
     bool m_trayless = false;
     std::unique_ptr<TrayMenu> m_tray;
     std::unique_ptr<SetupWindow> m_window;
+    std::unique_ptr<RidesWindow> m_rides;
 };
 
 } // namespace velotta

@@ -69,6 +69,25 @@ Column {
             wrapMode: Text.Wrap
         }
     }
+    LinkButton {
+        objectName: "ridesLink"
+        visible: setup.rides !== null
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: setup.rides && setup.rides.attentionCount > 0
+              ? "Your rides: " + setup.rides.attentionText
+              : "Your rides"
+        linkColor: setup.rides && setup.rides.attentionCount > 0 ? theme.red : theme.link
+        font.pixelSize: 13
+        onClicked: setup.openRides()
+    }
+    CheckBox {
+        objectName: "notificationsEnabled"
+        visible: setup.rides !== null
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: "Tell me when rides are sent or need attention"
+        checked: setup.notificationsEnabled
+        onToggled: setup.notificationsEnabled = checked
+    }
     CheckBox {
         id: openAtLogin
         objectName: "openAtLogin"

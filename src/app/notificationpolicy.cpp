@@ -1,0 +1,62 @@
+#include "app/notificationpolicy.h"
+
+namespace velotta {
+
+QSet<QString> NotificationPolicy::attentionKeys(const RideHistory& history) {
+    QSet<QString> keys;
+    for (const auto& ride : history.rides()) {
+        if (ride.needsAttention()) {
+            keys.insert(ride.key);
+        }
+    }
+    return keys;
+}
+
+void NotificationPolicy::noteHistory(const RideHistory& history) {
+    m_seen = attentionKeys(history);
+}
+
+std::optional<NotificationPolicy::Notice> NotificationPolicy::afterPass(const PassResult& result,
+                                                                        const RideHistory& history) {
+    const QSet<QString> now = attentionKeys(history);
+    int fresh = 0;
+    for (const QString& key : now) {
+        fresh += m_seen.contains(key) ? 0 : 1;
+    }
+    // A ride that stops needing attention and needs it again later is news again.
+    m_seen = now;
+
+    if (!m_enabled || m_windowOpen) {
+        return std::nullopt;
+    }
+    if (result.sent > 0 && fresh > 0) {
+        return Notice{sentText(result.sent), attentionText(fresh) + QStringLiteral(". ") + attentionBody()};
+    }
+    if (result.sent > 0) {
+        return Notice{sentText(result.sent), {}};
+    }
+    if (fresh > 0) {
+        return Notice{attentionText(fresh), attentionBody()};
+    }
+    return std::nullopt;
+}
+
+QString NotificationPolicy::sentText(int sent) {
+    if (sent == 1) {
+        return QStringLiteral("1 Zwift ride sent to Velotta");
+    }
+    return QStringLiteral("%1 Zwift rides sent to Velotta").arg(sent);
+}
+
+QString NotificationPolicy::attentionText(int count) {
+    if (count == 1) {
+        return QStringLiteral("1 Zwift ride needs your attention");
+    }
+    return QStringLiteral("%1 Zwift rides need your attention").arg(count);
+}
+
+QString NotificationPolicy::attentionBody() {
+    return QStringLiteral("The Rides window shows why, and lets you try again.");
+}
+
+} // namespace velotta

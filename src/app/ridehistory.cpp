@@ -1,0 +1,279 @@
+#include "app/ridehistory.h"
+
+#include "core/readyfiles.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <limits>
+
+namespace velotta {
+
+const QString RideHistory::tooSmallReason = QStringLiteral("Too small to be a ride");
+
+namespace {
+
+// Zwift names a ride after the local time it started: 2024-05-01-18-03-12.fit.
+std::optional<Instant> timeFromName(const QString& name) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})-(\\d{2})-(\\d{2})-(\\d{2})\\.fit$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto match = pattern.match(name);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
+    if (!date.isValid() || !time.isValid()) {
+        return std::nullopt;
+    }
+    return Instant::fromDateTime(QDateTime(date, time, Qt::LocalTime));
+}
+
+// The name and the size a ledger key was made of (name, "|", size); names may hold "|" themselves.
+std::pair<QString, qint64> splitKey(const QString& key) {
+    const qsizetype bar = key.lastIndexOf(QLatin1Char('|'));
+    if (bar < 0) {
+        return {key, 0};
+    }
+    return {key.left(bar), key.mid(bar + 1).toLongLong()};
+}
+
+// The ledger's own time for an entry: a ride whose file is gone has no other.
+Instant ledgerTime(const Ledger::Status& status) {
+    return std::visit(
+        [](const auto& s) {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, Ledger::Failed>) {
+                return s.last;
+            } else {
+                return s.at;
+            }
+        },
+        status);
+}
+
+void applyStatus(RideHistory::Ride& ride, const Ledger::Status& status) {
+    if (const auto* sent = std::get_if<Ledger::Sent>(&status)) {
+        ride.state = RideHistory::State::sent;
+        ride.sentAt = sent->at;
+    } else if (const auto* skipped = std::get_if<Ledger::Skipped>(&status)) {
+        ride.state = RideHistory::State::skipped;
+        ride.reason = skipped->reason;
+    } else {
+        const auto& failed = std::get<Ledger::Failed>(status);
+        ride.reason = failed.reason;
+        ride.attempts = int(std::clamp<qint64>(failed.attempts, 0, std::numeric_limits<int>::max()));
+        if (failed.attempts >= Ledger::maxAttempts) {
+            ride.state = RideHistory::State::givenUp;
+        } else {
+            // The same rule the ledger applies, so the time shown is the time it is tried.
+            ride.state = RideHistory::State::failing;
+            ride.nextTry = failed.last + Ledger::wait(failed.attempts);
+        }
+    }
+}
+
+void setDate(RideHistory::Ride& ride, std::optional<Instant> fileTime) {
+    if (const auto fromName = timeFromName(ride.name)) {
+        ride.date = *fromName;
+        ride.dateFromName = true;
+    } else if (fileTime) {
+        ride.date = *fileTime;
+    }
+}
+
+QString sentence(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return QStringLiteral("No reason was given.");
+    }
+    const QChar last = trimmed.back();
+    if (last == u'.' || last == u'!' || last == u'?') {
+        return trimmed;
+    }
+    return trimmed + QLatin1Char('.');
+}
+
+QString dayAndTime(Instant at, const QLocale& locale) {
+    const QDateTime local = at.toDateTime().toLocalTime();
+    return locale.toString(local.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(" at ") +
+           locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+} // namespace
+
+RideHistory RideHistory::compute(const Ledger& ledger, const std::optional<QList<FitFile>>& listing,
+                                 Instant now) {
+    RideHistory history;
+    history.m_folderUnreadable = !listing.has_value();
+
+    QSet<QString> listedKeys;
+    if (listing) {
+        listedKeys.reserve(listing->size());
+        for (const FitFile& file : *listing) {
+            const QString key = file.key();
+            listedKeys.insert(key);
+            Ride ride;
+            ride.name = file.name;
+            ride.size = file.size;
+            setDate(ride, file.modified);
+            if (const auto status = ledger.status(key)) {
+                ride.key = key;
+                applyStatus(ride, *status);
+            } else if (ReadyFiles::isFinishedRide(file, now)) {
+                ride.key = key;
+                ride.state = State::waiting;
+            } else {
+                const QString lower = file.name.toLower();
+                if (lower.startsWith(QLatin1String(ReadyFiles::inProgressPrefix)) ||
+                    lower.startsWith(QLatin1Char('.'))) {
+                    continue; // still being recorded, or not a ride at all
+                }
+                const bool settled = now - file.modified >= ReadyFiles::settle;
+                if (file.size < ReadyFiles::minBytes && settled) {
+                    // Never sent and never will be: say why rather than leave it waiting forever.
+                    ride.state = State::skipped;
+                    ride.reason = tooSmallReason;
+                } else {
+                    ride.key = key;
+                    ride.state = State::waiting; // Zwift is still writing it
+                }
+            }
+            history.m_rides.append(std::move(ride));
+        }
+    }
+
+    for (auto it = ledger.entries().cbegin(); it != ledger.entries().cend(); ++it) {
+        if (listedKeys.contains(it.key())) {
+            continue;
+        }
+        Ride ride;
+        ride.key = it.key();
+        std::tie(ride.name, ride.size) = splitKey(it.key());
+        setDate(ride, ledgerTime(it.value()));
+        applyStatus(ride, it.value());
+        ride.fileGone = listing.has_value();
+        history.m_rides.append(std::move(ride));
+    }
+
+    std::sort(history.m_rides.begin(), history.m_rides.end(), [](const Ride& a, const Ride& b) {
+        if (a.needsAttention() != b.needsAttention()) {
+            return a.needsAttention();
+        }
+        if (a.date != b.date) {
+            return a.date > b.date;
+        }
+        if (a.name != b.name) {
+            return a.name > b.name;
+        }
+        return a.size > b.size;
+    });
+    history.m_attentionCount = int(std::count_if(history.m_rides.cbegin(), history.m_rides.cend(),
+                                                 [](const Ride& ride) { return ride.needsAttention(); }));
+    return history;
+}
+
+QStringList RideHistory::retryableKeys() const {
+    QStringList keys;
+    for (const Ride& ride : m_rides) {
+        if (ride.canRetry()) {
+            keys.append(ride.key);
+        }
+    }
+    return keys;
+}
+
+QString RideHistory::attentionText(int count) {
+    if (count <= 0) {
+        return {};
+    }
+    if (count == 1) {
+        return QStringLiteral("1 ride needs attention");
+    }
+    return QStringLiteral("%1 rides need attention").arg(count);
+}
+
+namespace RideText {
+
+QString date(const RideHistory::Ride& ride, const QLocale& locale) {
+    if (ride.date <= Instant::distantPast()) {
+        return QStringLiteral("Date unknown");
+    }
+    const QDateTime local = ride.date.toDateTime().toLocalTime();
+    return locale.toString(local.date(), QStringLiteral("ddd d MMM yyyy")) + QStringLiteral(", ") +
+           locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+QString size(qint64 bytes, const QLocale& locale) {
+    return locale.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+QString state(RideHistory::State state) {
+    switch (state) {
+    case RideHistory::State::sent:
+        return QStringLiteral("Sent");
+    case RideHistory::State::waiting:
+        return QStringLiteral("Waiting");
+    case RideHistory::State::failing:
+        return QStringLiteral("Retrying");
+    case RideHistory::State::givenUp:
+        return QStringLiteral("Given up");
+    case RideHistory::State::skipped:
+        return QStringLiteral("Skipped");
+    }
+    return {};
+}
+
+QString detail(const RideHistory::Ride& ride, const QLocale& locale) {
+    QString text;
+    switch (ride.state) {
+    case RideHistory::State::sent:
+        text = ride.sentAt ? QStringLiteral("Sent to Velotta on ") + dayAndTime(*ride.sentAt, locale)
+                           : QStringLiteral("Sent to Velotta");
+        break;
+    case RideHistory::State::waiting:
+        text = QStringLiteral("Will be sent with the next check");
+        break;
+    case RideHistory::State::failing:
+        text = QStringLiteral("Attempt %1 of %2 failed: ").arg(ride.attempts).arg(Ledger::maxAttempts) +
+               sentence(ride.reason);
+        if (ride.nextTry && !ride.fileGone) {
+            text +=
+                QStringLiteral(" Trying again on ") + dayAndTime(*ride.nextTry, locale) + QLatin1Char('.');
+        }
+        break;
+    case RideHistory::State::givenUp:
+        text = QStringLiteral("Gave up after %1 attempts: ").arg(ride.attempts) + sentence(ride.reason);
+        break;
+    case RideHistory::State::skipped:
+        text = QStringLiteral("Won't be sent: ") + sentence(ride.reason);
+        break;
+    }
+    if (ride.fileGone) {
+        text += QStringLiteral(" The file is no longer in the Zwift folder.");
+    }
+    return text;
+}
+
+QString formatForTerminal(const RideHistory& history, const QLocale& locale) {
+    QStringList lines;
+    if (history.rides().isEmpty()) {
+        lines << QStringLiteral("No rides yet");
+    } else if (history.attentionCount() > 0) {
+        lines << history.attentionText();
+    }
+    if (history.folderUnreadable()) {
+        lines << QStringLiteral("The Zwift folder can't be read; showing the rides Velotta remembers");
+    }
+    for (const auto& ride : history.rides()) {
+        lines << QStringLiteral("  %1  %2  %3  %4")
+                     .arg(date(ride, locale), ride.name, size(ride.size, locale), detail(ride, locale));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace RideText
+} // namespace velotta

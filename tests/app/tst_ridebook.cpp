@@ -1,0 +1,71 @@
+// The ride list kept current from the engine: the history of its ledger and the folder, and "Try
+// again" sending a given-up ride with the next pass.
+#include "app/ridebook.h"
+#include "core/syncengine.h"
+#include "support/awaiting.h"
+#include "support/fakebackend.h"
+#include "support/fakeclock.h"
+#include "support/memorystore.h"
+#include "support/ridefolder.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velotta;
+using namespace velotta::test;
+
+class RideBookTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void historyAndTryAgain() {
+        FakeClock clock(Instant::now());
+        RideFolder folder;
+        QTemporaryDir data;
+        const QString ledgerPath = data.filePath("sent.json");
+        folder.write("given-up.fit", 3000, clock.now() - 7200);
+        folder.write("new.fit", 4000, clock.now() - 3600);
+        Ledger before;
+        for (int i = 0; i < Ledger::maxAttempts; ++i) {
+            before.markFailed("given-up.fit|3000", "Server error", clock.now() - 7000 + i);
+        }
+        QCOMPARE(before.save(ledgerPath), std::nullopt);
+
+        auto backend = std::make_shared<FakeBackend>();
+        auto store = std::make_shared<MemoryStore>(RiderSession{"access", "refresh", clock.now() + 3600, {}});
+        SyncEngine engine(backend, store, ledgerPath, clock.clock());
+        RideBook book(engine, clock.clock());
+        QSignalSpy refreshed(&book, &RideBook::refreshed);
+        QSignalSpy retried(&book, &RideBook::retried);
+
+        awaitTask(book.refresh(folder.path()));
+        QCOMPARE(refreshed.count(), 1);
+        QCOMPARE(book.list()->count(), 2);
+        QCOMPARE(book.list()->attentionCount(), 1);
+        QCOMPARE(book.history().retryableKeys(), QStringList{"given-up.fit|3000"});
+
+        PassResult newOnly;
+        newOnly.sent = 1;
+        QCOMPARE(await(engine.run(folder.path())), newOnly);
+        QCOMPARE(backend->uploads().size(), 1);
+
+        QCOMPARE(awaitTask(book.retry({"given-up.fit|3000", "new.fit|4000"})), 1); // the sent one stays
+        QCOMPARE(retried.count(), 1);
+        QCOMPARE(await(engine.run(folder.path())), newOnly);
+        QCOMPARE(backend->uploads().size(), 2);
+
+        awaitTask(book.refresh(folder.path()));
+        QCOMPARE(book.list()->attentionCount(), 0);
+        for (const auto& ride : book.history().rides()) {
+            QCOMPARE(ride.state, RideHistory::State::sent);
+        }
+
+        // Nothing left to retry: no pass is asked for.
+        QCOMPARE(awaitTask(book.retry({"given-up.fit|3000"})), 0);
+        QCOMPARE(retried.count(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(RideBookTest)
+#include "tst_ridebook.moc"
