@@ -100,9 +100,17 @@ private slots:
         QVERIFY(store->stored()->accessToken != oldToken);
         QCOMPARE(int(rides().size()), before + 3);
 
-        // A temporary fault: recorded, then sent by the first pass after the retry wait.
+        // An overloaded server: the pass stops, the ride waits and is not charged an attempt.
         m_dev->postJson("/_dev/faults", {{"fail_next", 1}, {"fail_status", 503}, {"endpoint", "fit-upload"}});
         folder.write("d.fit", 6000, old + 3);
+        PassResult offline;
+        offline.waiting = 1;
+        offline.offline = true;
+        QCOMPARE(await(engine.run(folder.path())), offline);
+        QVERIFY(!await(engine.ledger()).status("d.fit|6000"));
+
+        // A fault about the ride itself: recorded, then sent by the first pass after the retry wait.
+        m_dev->postJson("/_dev/faults", {{"fail_next", 1}, {"fail_status", 500}, {"endpoint", "fit-upload"}});
         expected.sent = 0;
         expected.failed = 1;
         QCOMPARE(await(engine.run(folder.path())), expected);

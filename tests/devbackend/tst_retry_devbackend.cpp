@@ -124,7 +124,7 @@ private slots:
                           m_clock.clock());
         folder.write("late.fit", 6000, m_clock.now() - 600);
 
-        m_dev->postJson("/_dev/faults", {{"fail_next", 1}, {"fail_status", 503}, {"endpoint", "fit-upload"}});
+        m_dev->postJson("/_dev/faults", {{"fail_next", 1}, {"fail_status", 500}, {"endpoint", "fit-upload"}});
         PassResult failed;
         failed.failed = 1;
         QCOMPARE(await(engine.run(folder.path())), failed);

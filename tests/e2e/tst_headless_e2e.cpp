@@ -54,7 +54,7 @@ private slots:
     void signOutKeepsTheLedger();
     void withoutATerminalItDoesNotPair();
     void signingInAgainSendsNothingAgain();
-    void stopDuringUploadFinishesTheRideInHand();
+    void stopDuringUploadLeavesTheRideInHandWaiting();
 
 private:
     QProcessEnvironment appEnvironment() const;
@@ -380,7 +380,7 @@ void HeadlessEndToEnd::signingInAgainSendsNothingAgain() {
     QCOMPARE(rides().size(), 3);
 }
 
-void HeadlessEndToEnd::stopDuringUploadFinishesTheRideInHand() {
+void HeadlessEndToEnd::stopDuringUploadLeavesTheRideInHandWaiting() {
     const QStringList names = {QStringLiteral("2024-06-01-06-00-00.fit"),
                                QStringLiteral("2024-06-02-06-00-00.fit"),
                                QStringLiteral("2024-06-03-06-00-00.fit")};
@@ -410,19 +410,19 @@ void HeadlessEndToEnd::stopDuringUploadFinishesTheRideInHand() {
     QCOMPARE(running->finish(), std::optional(0));
     keepOutput(*running);
 
-    // That ride reached Velotta and the ledger; the other two wait for the next run, not lost.
-    QCOMPARE(rides().size(), 4);
+    // The stop cancelled the upload in flight: nothing is recorded, so nothing can be lost; the
+    // stand-in may or may not have kept the cut-off upload, and it keeps one copy of a ride either way.
+    const qsizetype afterStop = rides().size();
+    QVERIFY2(afterStop == 3 || afterStop == 4, qPrintable(QString::number(afterStop)));
     const QJsonObject entries =
         QJsonDocument::fromJson(ledgerBytes()).object()[QStringLiteral("entries")].toObject();
-    int recorded = 0;
     for (const QString& name : names) {
-        recorded += entries.contains(name + QStringLiteral("|30000")) ? 1 : 0;
+        QVERIFY2(!entries.contains(name + QStringLiteral("|30000")), qPrintable(name));
     }
-    QCOMPARE(recorded, 1);
 
     QString out;
     QCOMPARE(run({QStringLiteral("--once")}, &out), 0);
-    QCOMPARE(out, QStringLiteral("sent 2 skipped 0 failed 0 waiting 0\n"));
+    QCOMPARE(out, QStringLiteral("sent 3 skipped 0 failed 0 waiting 0\n"));
     QCOMPARE(rides().size(), 6);
 }
 
