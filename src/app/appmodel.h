@@ -124,6 +124,8 @@ public:
     QString lastCheckLine() const;
     // A pass is running; the updater waits while this is true.
     bool isRunning() const { return m_running; }
+    // The engine, for views that read its ledger (the ride history) or clear failures.
+    SyncEngine& engine() { return *m_engine; }
     const Timing& timing() const { return m_services.timing; }
 
     // Zwift's activities folder under the real home directory.

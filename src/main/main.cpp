@@ -3,17 +3,21 @@
 // the windowless one otherwise.
 
 #include "app/appmodel.h"
+#include "app/ridebook.h"
+#include "app/ridenotices.h"
 #include "backend/velottaapi.h"
 #include "headless/headlessfrontend.h"
 #include "headless/oneshot.h"
 #include "headless/stopsignals.h"
 #include "headless/terminal.h"
+#include "platform/desktopnotifier.h"
 #include "platform/keychainstore.h"
 #include "platform/loginitem.h"
 #include "platform/onecopy.h"
 #include "platform/paths.h"
 #include "platform/preferences.h"
 #include "platform/wakemonitor.h"
+#include "ui/setupwindow.h"
 #include "ui/velottamacapp.h"
 #include "updates/updater.h"
 
@@ -250,6 +254,18 @@ int main(int argc, char** argv) {
         // Closing the window leaves the app running in the tray; quitting ends it at once.
         QApplication::setQuitOnLastWindowClosed(false);
         VelottaMacApp frontEnd(model, &guard);
+        // The rides the rider can see, and quiet desktop notices about passes.
+        RideBook book(model.engine());
+        DesktopNotifier notifier;
+        RideNotices notices(&notifier);
+        notices.setEnabled(preferences->notificationsEnabled());
+        frontEnd.attachRides(book, &notices);
+        frontEnd.setupWindow().setNotificationsEnabled(preferences->notificationsEnabled());
+        QObject::connect(&frontEnd.setupWindow(), &SetupWindow::notificationsEnabledChanged, &notices,
+                         [&notices, preferences](bool on) {
+                             notices.setEnabled(on);
+                             preferences->setNotificationsEnabled(on);
+                         });
         QObject::connect(&frontEnd, &VelottaMacApp::quitRequested, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, &QCoreApplication::quit);
