@@ -283,7 +283,7 @@ QString WebPage::pairingsSection() const {
                                     "the rider's phone</th></tr>%1</table>")
                          .arg(rows);
     return section(QStringLiteral("pairings"), QStringLiteral("Open pairings"), open,
-                   QStringLiteral("Approving here plays the phone's part: the Mac's next poll signs it in."),
+                   QStringLiteral("Approving here plays the phone's part: the computer's next poll signs it in."),
                    body);
 }
 
@@ -358,20 +358,20 @@ void WebPage::pairing(const httplib::Request& request, httplib::Response& respon
     QString action;
     if (pairing->status == QLatin1String("waiting")) {
         action = QStringLiteral(
-                     "<p>Approve this Mac as:</p><form class=\"inline\" method=\"post\" "
+                     "<p>Approve this computer as:</p><form class=\"inline\" method=\"post\" "
                      "action=\"/pair/%1/approve\">%2<input type=\"hidden\" name=\"back\" value=\"pair\">"
                      "<button>Approve</button></form><p class=\"muted\">Expires %3.</p>")
                      .arg(esc(code), riderChoice(), esc(remaining(now, pairing->expiresAt)));
     } else if (!pairing->rider.isEmpty()) {
         action = QStringLiteral("<p>Approved for <b>%1</b>.</p><p class=\"muted\">%2</p>")
                      .arg(esc(pairing->rider), pairing->status == QLatin1String("signed in")
-                                                   ? QStringLiteral("The Mac has collected its session.")
-                                                   : QStringLiteral("The Mac signs in at its next poll."));
+                                                   ? QStringLiteral("The computer has collected its session.")
+                                                   : QStringLiteral("The computer signs in at its next poll."));
     } else {
         action = QStringLiteral("<p class=\"muted\">This pairing has expired. The app shows a new code.</p>");
     }
     const QString body =
-        QStringLiteral("<section class=\"card\"><h2 style=\"justify-content:center\">Pair a Mac with "
+        QStringLiteral("<section class=\"card\"><h2 style=\"justify-content:center\">Pair a computer with "
                        "Velotta</h2><div class=\"code\">%1</div><p>%2</p>%3</section>")
             .arg(esc(code),
                  badge(pairing->status, pairing->status == QLatin1String("waiting") ? "warn" : "ok"), action);
