@@ -1,11 +1,16 @@
 #include "headless/oneshot.h"
 
 #include "app/appmodel.h"
+#include "app/ridehistory.h"
+#include "core/readyfiles.h"
 #include "core/sessionstore.h"
+#include "core/syncengine.h"
 #include "headless/terminal.h"
 
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <optional>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 namespace velotta {
@@ -24,6 +29,14 @@ void OneShot::syncOnce() {
 
 void OneShot::signOut() {
     signOutJob();
+}
+
+void OneShot::status() {
+    statusJob();
+}
+
+void OneShot::retry(const QString& name) {
+    retryJob(name);
 }
 
 void OneShot::interrupt(int signal) {
@@ -150,6 +163,91 @@ QCoro::Task<> OneShot::signOutJob() {
     m_out.line(wasSignedIn ? QStringLiteral("Signed out; the record of sent rides is kept")
                            : QStringLiteral("Not signed in"));
     finish(completed);
+}
+
+namespace {
+
+// The folder's ride files, or nothing; run off the main thread, as listing touches the disk.
+std::optional<QList<FitFile>> listFolder(const QString& folder) {
+    if (folder.isEmpty()) {
+        return std::nullopt;
+    }
+    return ReadyFiles::list(folder);
+}
+
+} // namespace
+
+QCoro::Task<> OneShot::statusJob() {
+    QPointer<OneShot> self(this);
+    co_await waitForSignIn();
+    if (!self || m_interrupted) {
+        co_return;
+    }
+    const Ledger ledger = co_await m_model.engine().ledger();
+    if (!self || m_interrupted) {
+        co_return;
+    }
+    const std::optional<QList<FitFile>> listing =
+        co_await QtConcurrent::run(&listFolder, m_model.folderText());
+    if (!self || m_interrupted) {
+        co_return;
+    }
+    const RideHistory history = RideHistory::compute(ledger, listing, Instant::now());
+    const RideHistory* rides = &history;
+    m_out.line(RideText::formatForTerminal(*rides));
+    const QString folder = m_model.folderText();
+    m_out.line(folder.isEmpty()            ? QStringLiteral("Zwift folder: none chosen")
+               : rides->folderUnreadable() ? QStringLiteral("Zwift folder: %1 (cannot be read)").arg(folder)
+                                           : QStringLiteral("Zwift folder: %1").arg(folder));
+    if (m_model.signedIn()) {
+        const QString email = m_model.signedInEmail().value_or(QString());
+        m_out.line(email.isEmpty() ? QStringLiteral("Signed in")
+                                   : QStringLiteral("Signed in as %1").arg(email));
+    } else if (!m_model.account()->storeReachable()) {
+        m_out.line(QStringLiteral("Sign-in: unknown, the keyring cannot be reached"));
+    } else {
+        m_out.line(QStringLiteral("Not signed in"));
+    }
+    finish(completed);
+}
+
+QCoro::Task<> OneShot::retryJob(QString name) {
+    QPointer<OneShot> self(this);
+    const Ledger ledger = co_await m_model.engine().ledger();
+    if (!self || m_interrupted) {
+        co_return;
+    }
+    const std::optional<QList<FitFile>> listing =
+        co_await QtConcurrent::run(&listFolder, m_model.folderText());
+    if (!self || m_interrupted) {
+        co_return;
+    }
+    const RideHistory history = RideHistory::compute(ledger, listing, Instant::now());
+    const RideHistory* rides = &history;
+    QStringList keys;
+    if (name == QLatin1String("all")) {
+        keys = rides->retryableKeys();
+    } else {
+        for (const auto& ride : rides->rides()) {
+            if (ride.name == name && ride.canRetry()) {
+                keys << ride.key;
+            }
+        }
+    }
+    if (keys.isEmpty()) {
+        m_errors.line(name == QLatin1String("all")
+                          ? QStringLiteral("velotta-sync: no ride needs sending again")
+                          : QStringLiteral("velotta-sync: %1 is not a failed or given-up ride").arg(name));
+        finish(failed);
+        co_return;
+    }
+    const int cleared = co_await m_model.engine().retry(keys);
+    if (!self || m_interrupted) {
+        co_return;
+    }
+    m_out.line(cleared == 1 ? QStringLiteral("1 ride is due again")
+                            : QStringLiteral("%1 rides are due again").arg(cleared));
+    co_await syncOnceJob();
 }
 
 QCoro::Task<> OneShot::interruptJob(int signal) {

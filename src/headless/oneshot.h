@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace velotta {
@@ -34,6 +35,10 @@ public:
     void syncOnce();
     // Forgets the rider's session; the ledger stays.
     void signOut();
+    // Prints every ride the ledger and the folder know of, then the folder and the sign-in state.
+    void status();
+    // Makes the given-up and failing rides named name ("all": every one) due again, then runs a pass.
+    void retry(const QString& name);
     // Stopped from outside (SIGINT, SIGTERM): a pass in flight finishes the ride in hand, then the
     // job ends with 128 + signal.
     void interrupt(int signal);
@@ -45,6 +50,8 @@ private:
     QCoro::Task<> waitForSignIn();
     QCoro::Task<> syncOnceJob();
     QCoro::Task<> signOutJob();
+    QCoro::Task<> statusJob();
+    QCoro::Task<> retryJob(QString name);
     QCoro::Task<> interruptJob(int signal);
     void finish(int exitCode);
 

@@ -8,6 +8,7 @@
 #include "backend/velottaapi.h"
 #include "headless/headlessfrontend.h"
 #include "headless/oneshot.h"
+#include "headless/ridereport.h"
 #include "headless/stopsignals.h"
 #include "headless/terminal.h"
 #include "platform/desktopnotifier.h"
@@ -36,11 +37,12 @@ using namespace velotta;
 
 namespace {
 
-enum class Mode { windowed, windowless, once, signOut };
+enum class Mode { windowed, windowless, once, signOut, status, retry };
 
 struct CommandLine {
     Mode mode = Mode::windowless;
     std::optional<QString> folder;
+    QString retry;         // --retry: a file name, or "all"
     bool signIn = false;   // pair with the phone even without a terminal
     bool answered = false; // --help or --version: printed, nothing more to do
 };
@@ -55,12 +57,12 @@ const char description[] =
     "Without options it shows its tray icon and setup window when a display is present, and runs\n"
     "like --headless otherwise.\n"
     "\n"
-    "Exit status: 0 done; 1 could not start or a bad option; 4 --once or --sign-out while\n"
-    "Velotta Sync is running, or --folder when the running copy does not answer; 128 + the\n"
-    "signal's number when --once is stopped by a signal.\n"
-    "With --once: 2 sign-in needed; 3 the Zwift folder cannot be read; 5 the keyring cannot be\n"
-    "reached; 6 the record of sent rides cannot be kept; 7 a ride failed or Velotta could not be\n"
-    "reached (those rides are tried again later).";
+    "Exit status: 0 done; 1 could not start, a bad option, or --retry found no such ride;\n"
+    "4 --once, --status, --retry or --sign-out while Velotta Sync is running, or --folder when the\n"
+    "running copy does not answer; 128 + the signal's number when --once is stopped by a signal.\n"
+    "With --once and --retry: 2 sign-in needed; 3 the Zwift folder cannot be read; 5 the keyring\n"
+    "cannot be reached; 6 the record of sent rides cannot be kept; 7 a ride failed or Velotta could\n"
+    "not be reached (those rides are tried again later).";
 
 std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Terminal& out, Terminal& errors) {
     QCommandLineParser parser;
@@ -87,7 +89,16 @@ std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Termina
         QStringLiteral("sign-in"),
         QStringLiteral("With --headless: show the QR code to sign in even when the output is not a "
                        "terminal (without it, only a terminal is shown the code)."));
-    parser.addOptions({help, version, headless, once, signOut, signIn, folder});
+    const QCommandLineOption status(
+        QStringLiteral("status"),
+        QStringLiteral("Print every ride with its date and what became of it (sent, skipped, failing, given "
+                       "up), then the Zwift folder and the sign-in, and exit."));
+    const QCommandLineOption retry(
+        QStringLiteral("retry"),
+        QStringLiteral("Make the failed or given-up ride <name> (or every one, with \"all\") due again, then "
+                       "send what is due in one pass like --once."),
+        QStringLiteral("name"));
+    parser.addOptions({help, version, headless, once, status, retry, signOut, signIn, folder});
 
     if (!parser.parse(app.arguments())) {
         QString error = parser.errorText();
@@ -110,13 +121,15 @@ std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Termina
         answered.answered = true;
         return answered;
     }
-    const int modes = int(parser.isSet(headless)) + int(parser.isSet(once)) + int(parser.isSet(signOut));
+    const int modes = int(parser.isSet(headless)) + int(parser.isSet(once)) + int(parser.isSet(signOut)) +
+                      int(parser.isSet(status)) + int(parser.isSet(retry));
     if (modes > 1) {
-        errors.line(QStringLiteral("velotta-sync: --headless, --once and --sign-out go alone (see --help)"));
+        errors.line(QStringLiteral(
+            "velotta-sync: --headless, --once, --status, --retry and --sign-out go alone (see --help)"));
         return std::nullopt;
     }
 
-    if (parser.isSet(signIn) && (parser.isSet(once) || parser.isSet(signOut))) {
+    if (parser.isSet(signIn) && modes > int(parser.isSet(headless))) {
         errors.line(QStringLiteral("velotta-sync: --sign-in goes with --headless (see --help)"));
         return std::nullopt;
     }
@@ -124,7 +137,10 @@ std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Termina
     CommandLine line;
     line.signIn = parser.isSet(signIn);
     const bool windows = qobject_cast<const QApplication*>(&app) != nullptr && !parser.isSet(headless);
+    line.retry = parser.value(retry);
     line.mode = parser.isSet(once)      ? Mode::once
+                : parser.isSet(status)  ? Mode::status
+                : parser.isSet(retry)   ? Mode::retry
                 : parser.isSet(signOut) ? Mode::signOut
                 : windows               ? Mode::windowed
                                         : Mode::windowless;
@@ -169,7 +185,8 @@ bool wantsWindows(int argc, char** argv) {
     }
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
-        for (const char* windowless : {"--headless", "--once", "--sign-out", "--help", "-h", "--version"}) {
+        for (const char* windowless :
+             {"--headless", "--once", "--status", "--retry", "--sign-out", "--help", "-h", "--version"}) {
             if (argument == windowless) {
                 return false;
             }
@@ -249,6 +266,12 @@ int main(int argc, char** argv) {
     AppModel model(std::move(services));
     // A later "velotta-sync --folder DIR" hands its folder to this copy.
     QObject::connect(&guard, &SingleInstance::folderHandedOver, &model, &AppModel::useFolder);
+    // Without windows, one line per ride a pass finished (queued: the engine reports from its thread).
+    if (mode != Mode::windowed) {
+        QObject::connect(
+            &model.engine(), &SyncEngine::rideFinished, &app,
+            [&out](const RideEvent& event) { out.line(rideLine(event)); }, Qt::QueuedConnection);
+    }
 
     if (mode == Mode::windowed) {
         // Closing the window leaves the app running in the tray; quitting ends it at once.
@@ -300,6 +323,10 @@ int main(int argc, char** argv) {
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &job, &OneShot::interrupt);
     if (mode == Mode::once) {
         job.syncOnce();
+    } else if (mode == Mode::status) {
+        job.status();
+    } else if (mode == Mode::retry) {
+        job.retry(commandLine->retry);
     } else {
         job.signOut();
     }

@@ -4,6 +4,7 @@
 
 #include "appprocess.h"
 #include "core/instant.h"
+#include "core/ledger.h"
 #include "headless/terminalqrcode.h"
 #include "platform/keychainstore.h"
 #include "support/ridefolder.h"
@@ -15,6 +16,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +57,7 @@ private slots:
     void withoutATerminalItDoesNotPair();
     void signingInAgainSendsNothingAgain();
     void stopDuringUploadLeavesTheRideInHandWaiting();
+    void givenUpRideIsShownAndSentAgainOnRequest();
 
 private:
     QProcessEnvironment appEnvironment() const;
@@ -303,7 +306,13 @@ void HeadlessEndToEnd::rewriteWithNewSizeIsSentAgain() {
     m_rides->write(QStringLiteral("2024-05-01-18-30-00.fit"), 41000, finishedRideTime());
     QString out;
     QCOMPARE(run({QStringLiteral("--once")}, &out), 0);
-    QCOMPARE(out, QStringLiteral("sent 1 skipped 0 failed 0 waiting 0\n"));
+    // One line per ride (its name, its date read from the name in local time, what happened), then
+    // the counts that scripts read.
+    QVERIFY2(QRegularExpression(QStringLiteral("^2024-05-01-18-30-00\\.fit \\(Wed 1 May 2024, 18:30[^)]*\\): "
+                                               "sent\nsent 1 skipped 0 failed 0 waiting 0\n$"))
+                 .match(out)
+                 .hasMatch(),
+             qPrintable(out));
     QCOMPARE(rides().size(), 3);
 
     QCOMPARE(run({QStringLiteral("--once")}, &out), 0);
@@ -339,6 +348,13 @@ void HeadlessEndToEnd::unreachableServerEndsWithSeven() {
     QVERIFY2(process->errors().contains(QStringLiteral("velotta-sync: Velotta cannot be reached")) ||
                  process->errors().contains(QStringLiteral("velotta-sync: 1 ride failed")),
              qPrintable(process->errors()));
+    // The ride's own line says it was not sent, and why.
+    QVERIFY2(QRegularExpression(
+                 QStringLiteral("^2024-05-03-07-00-00\\.fit \\([^)]+\\): (waiting|failed[^:]*): \\S"),
+                 QRegularExpression::MultilineOption)
+                 .match(process->output())
+                 .hasMatch(),
+             qPrintable(process->output()));
     QCOMPARE(rides().size(), 3);
 }
 
@@ -422,8 +438,67 @@ void HeadlessEndToEnd::stopDuringUploadLeavesTheRideInHandWaiting() {
 
     QString out;
     QCOMPARE(run({QStringLiteral("--once")}, &out), 0);
-    QCOMPARE(out, QStringLiteral("sent 3 skipped 0 failed 0 waiting 0\n"));
+    QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.takeLast(), QStringLiteral("sent 3 skipped 0 failed 0 waiting 0"));
+    lines.sort();
+    for (int i = 0; i < names.size(); ++i) {
+        QVERIFY2(lines[i].startsWith(names[i] + QStringLiteral(" (")) &&
+                     lines[i].endsWith(QStringLiteral("): sent")),
+                 qPrintable(lines[i]));
+    }
     QCOMPARE(rides().size(), 6);
+}
+
+void HeadlessEndToEnd::givenUpRideIsShownAndSentAgainOnRequest() {
+    const QString name = QStringLiteral("2024-06-05-19-45-00.fit");
+    m_rides->writeBytes(name, RideFolder::fitBytes(31000, 'g'), finishedRideTime());
+    const QString key = name + QStringLiteral("|31000");
+    // Eight failed attempts: the ride is given up and no pass tries it again by itself.
+    auto loaded = velotta::Ledger::read(ledgerPath());
+    QCOMPARE(loaded.state, velotta::Ledger::Loaded::State::loaded);
+    for (qint64 attempt = 0; attempt < velotta::Ledger::maxAttempts; ++attempt) {
+        loaded.ledger.markFailed(key, QStringLiteral("The server answered 500"), Instant::now() + -60.0);
+    }
+    QCOMPARE(loaded.ledger.save(ledgerPath()), std::nullopt);
+    const qsizetype before = rides().size();
+
+    QString out;
+    QCOMPARE(run({QStringLiteral("--once")}, &out), 0);
+    QCOMPARE(out, QStringLiteral("sent 0 skipped 0 failed 0 waiting 0\n"));
+    QCOMPARE(run({QStringLiteral("--status")}, &out), 0);
+    QVERIFY2(out.startsWith(QStringLiteral("1 ride needs attention\n")), qPrintable(out));
+    const auto rideLine = [&out, &name] {
+        for (const QString& line : out.split(u'\n')) {
+            if (line.contains(name)) {
+                return line;
+            }
+        }
+        return QString();
+    };
+    QVERIFY2(rideLine().contains(QStringLiteral("Gave up after 8 attempts: The server answered 500.")),
+             qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("Zwift folder: %1\n").arg(m_rides->path())), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("Signed in as %1\n").arg(rider)), qPrintable(out));
+
+    QCOMPARE(run({QStringLiteral("--retry"), QStringLiteral("2024-01-01-00-00-00.fit")}, &out), 1);
+    QCOMPARE(rides().size(), before);
+
+    QCOMPARE(run({QStringLiteral("--retry"), QStringLiteral("all")}, &out), 0);
+    QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], QStringLiteral("1 ride is due again"));
+    QVERIFY2(lines[1].startsWith(name + QStringLiteral(" (")) && lines[1].endsWith(QStringLiteral("): sent")),
+             qPrintable(out));
+    QCOMPARE(lines[2], QStringLiteral("sent 1 skipped 0 failed 0 waiting 0"));
+    QCOMPARE(rides().size(), before + 1);
+
+    // Nothing is left to try again, and the ride reads as sent.
+    QCOMPARE(run({QStringLiteral("--retry"), QStringLiteral("all")}, &out), 1);
+    QCOMPARE(rides().size(), before + 1);
+    QCOMPARE(run({QStringLiteral("--status")}, &out), 0);
+    QVERIFY2(!out.contains(QStringLiteral("need")), qPrintable(out));
+    QVERIFY2(rideLine().contains(QStringLiteral("Sent to Velotta on ")), qPrintable(out));
 }
 
 QTEST_GUILESS_MAIN(HeadlessEndToEnd)
