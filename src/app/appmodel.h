@@ -101,7 +101,6 @@ public:
     SignInFlow* signInFlow() { return &m_signInFlow; }
     PhonePairing* phonePairing() { return &m_phonePairing; }
     Account* account() { return &m_account; }
-    SyncEngine& engine() { return *m_engine; }
     const Account& account() const { return m_account; }
 
     // Shorthands for the account's state.
