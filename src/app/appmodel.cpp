@@ -4,10 +4,12 @@
 #include "platform/folderwatch.h"
 #include "platform/loginitem.h"
 #include "platform/preferences.h"
+#include "platform/reachability.h"
 #include "platform/wakemonitor.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <qcoro/qcorofuture.h>
 
 namespace velotta {
@@ -51,7 +53,9 @@ AppModel::AppModel(Services services, QObject* parent)
     m_engine = std::make_unique<SyncEngine>(std::move(syncBackend), m_services.store, m_services.ledgerPath,
                                             m_services.now);
 
+    m_defaultFolder = QDir(m_services.homeDirectory).filePath(QStringLiteral("Documents/Zwift/Activities"));
     m_folder = restoreFolder();
+    m_folderChosen = m_services.preferences && m_services.preferences->zwiftFolderPath().has_value();
 
     m_settle.setSingleShot(true);
     m_settle.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5% early
@@ -60,19 +64,18 @@ AppModel::AppModel(Services services, QObject* parent)
     m_timer.setInterval(m_services.timing.periodic);
     connect(&m_timer, &QTimer::timeout, this, &AppModel::syncNow);
     if (m_services.wakeMonitor) {
-        connect(m_services.wakeMonitor, &WakeMonitor::woke, this, &AppModel::syncNow);
+        connect(m_services.wakeMonitor, &WakeMonitor::woke, this, &AppModel::wakePass);
+    }
+    if (m_services.reachability) {
+        connect(m_services.reachability, &Reachability::cameOnline, this, &AppModel::networkBack);
     }
 
     m_announcedStatus = statusLine();
     m_announcedLastCheck = lastCheckLine();
     m_announcedSetUp = isSetUp();
 
-    restoreSignIn();
+    start();
     refreshSentTotal();
-    if (m_services.autoStart) {
-        startWatching();
-        m_timer.start();
-    }
 }
 
 AppModel::~AppModel() = default;
@@ -117,6 +120,9 @@ QString AppModel::statusLine() const {
     }
     state.lastResult = m_lastResult;
     state.sentTotal = m_sentTotal;
+    state.watchFailed = m_watchFailed;
+    state.checkEveryMinutes = int(std::max<qint64>(
+        1, std::chrono::duration_cast<std::chrono::minutes>(m_services.timing.periodic).count()));
     return StatusText::statusLine(state);
 }
 
@@ -127,7 +133,7 @@ QString AppModel::lastCheckLine() const {
 // ---- Start-up -----------------------------------------------------------------------------------
 
 QString AppModel::defaultFolder() const {
-    return QDir(m_services.homeDirectory).filePath(QStringLiteral("Documents/Zwift/Activities"));
+    return m_defaultFolder;
 }
 
 QString AppModel::restoreFolder() const {
@@ -139,9 +145,25 @@ QString AppModel::restoreFolder() const {
     return defaultFolder();
 }
 
-QCoro::Task<> AppModel::restoreSignIn() {
+QCoro::Task<> AppModel::start() {
     QPointer<AppModel> self(this);
-    co_await m_account.restore();
+    auto restoring = m_account.restore(); // runs while the folder is looked for
+    if (m_services.zwiftEnvironment && !m_folderChosen) {
+        // Looking through the Wine and Steam prefixes reads the disk: off the main thread.
+        const QString found = co_await ZwiftFolder::findDefaultInBackground(*m_services.zwiftEnvironment);
+        if (!self) {
+            co_return;
+        }
+        m_defaultFolder = found;
+        if (!m_folderChosen) {
+            assign(m_folder, std::optional<QString>(found), &AppModel::folderChanged);
+        }
+    }
+    if (m_services.autoStart && !m_shuttingDown) {
+        startWatching();
+        m_timer.start();
+    }
+    co_await restoring;
     // The start-up pass waits for the store's answer; queued behind the construction either way,
     // so whoever built the model has connected to it before the first pass reports.
     if (self && m_services.autoStart) {
@@ -165,12 +187,42 @@ void AppModel::startWatching() {
         m_watcher->cancel();
     } else {
         m_watcher = new FolderWatch(this);
-        connect(m_watcher, &FolderWatch::changed, this, &AppModel::syncSoon);
+        connect(m_watcher, &FolderWatch::changed, this, &AppModel::syncSoon); // a folder back counts too
+        connect(m_watcher, &FolderWatch::stateChanged, this, &AppModel::watchStateChanged);
     }
     if (!m_folder) {
         return;
     }
-    m_watcher->watch(*m_folder); // a folder that cannot be watched is reported by the next pass
+    m_watcher->watch(*m_folder);
+    watchStateChanged();
+}
+
+void AppModel::watchStateChanged() {
+    const bool failed = m_watcher && m_watcher->state() == FolderWatch::State::failed;
+    if (failed != m_watchFailed) {
+        m_watchFailed = failed;
+        announceDerived();
+    }
+}
+
+QCoro::Task<> AppModel::wakePass() {
+    // Right after a wake-up the network is often still coming back; a pass now would only find
+    // the server unreachable.
+    if (m_services.reachability && !m_services.reachability->isOnline()) {
+        QPointer<AppModel> self(this);
+        co_await m_services.reachability->waitOnline(m_services.timing.networkWait);
+        if (!self) {
+            co_return;
+        }
+    }
+    syncNow();
+}
+
+void AppModel::networkBack() {
+    // Rides left waiting for the network go as soon as it is back, not at the next timer pass.
+    if (m_lastResult && (m_lastResult->waiting > 0 || m_lastResult->offline)) {
+        syncNow();
+    }
 }
 
 void AppModel::syncSoon() {
@@ -242,6 +294,7 @@ void AppModel::chooseFolder() {
 }
 
 void AppModel::useFolder(const QString& folder) {
+    m_folderChosen = true;
     if (m_services.preferences) {
         m_services.preferences->setZwiftFolderPath(folder);
     }

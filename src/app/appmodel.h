@@ -9,6 +9,7 @@
 #include "core/passresult.h"
 #include "core/sessionstore.h"
 #include "core/syncengine.h"
+#include "platform/zwiftfolder.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,6 +25,7 @@ namespace velotta {
 class FolderWatch;
 class LoginItem;
 class Preferences;
+class Reachability;
 class WakeMonitor;
 
 // The one state object of the app: what the tray, the setup window and the windowless front end show,
@@ -67,6 +69,8 @@ public:
         std::chrono::milliseconds storeRetryWindow{30'000};
         std::chrono::milliseconds storeRetryInterval{2'000};
         std::chrono::milliseconds storeRecheckInterval{30'000};
+        // After a wake-up the pass waits this long at most for the network.
+        std::chrono::milliseconds networkWait{60'000};
     };
 
     // What the model is built from; the composition root (main) makes the real ones.
@@ -80,8 +84,12 @@ public:
         QString ledgerPath;
         std::shared_ptr<Preferences> preferences;
         std::shared_ptr<LoginItem> loginItem;
-        QString homeDirectory;              // the real home, for Zwift's default folder
-        WakeMonitor* wakeMonitor = nullptr; // optional; each wake-up starts a pass
+        QString homeDirectory;                // the real home, for Zwift's default folder
+        WakeMonitor* wakeMonitor = nullptr;   // optional; each wake-up starts a pass
+        Reachability* reachability = nullptr; // optional; null means always online
+        // Where Zwift's folder is looked for when the rider saved no choice; without it the default
+        // is <homeDirectory>/Documents/Zwift/Activities.
+        std::optional<ZwiftFolder::Environment> zwiftEnvironment;
         Timing timing;
         Clock now = &Instant::now;
         Account::Monotonic monotonic = Account::steadyClock();
@@ -168,7 +176,11 @@ signals:
     void activateRequested();
 
 private:
-    QCoro::Task<> restoreSignIn();
+    // Restores the sign-in and, alongside, finds the default folder; then watches and runs the first pass.
+    QCoro::Task<> start();
+    QCoro::Task<> wakePass();
+    void networkBack();
+    void watchStateChanged();
     QCoro::Task<> runPass(QString folder);
     QCoro::Task<> refreshSentTotal();
     // Completes any sign-in: stores the session, resets the forms, applies the login item once.
@@ -192,6 +204,9 @@ private:
     bool m_running = false;
     bool m_shuttingDown = false;
     bool m_startPassOwed = false; // the start-up pass waits for the store's answer
+    bool m_folderChosen = false;  // the rider's choice (saved or made now) wins over discovery
+    bool m_watchFailed = false;
+    QString m_defaultFolder;
 
     std::optional<QString> m_folder;
     std::optional<Progress> m_sending;

@@ -49,6 +49,12 @@ QString statusLine(const Inputs& state) {
         const QString rides = failed == 1 ? QStringLiteral("1 ride") : QStringLiteral("%1 rides").arg(failed);
         return rides + QStringLiteral(" will be sent again when Velotta can be reached");
     }
+    if (state.watchFailed) {
+        const QString every = state.checkEveryMinutes == 1
+                                  ? QStringLiteral("minute")
+                                  : QStringLiteral("%1 minutes").arg(state.checkEveryMinutes);
+        return QStringLiteral("Velotta can't watch the Zwift folder; it checks for new rides every ") + every;
+    }
     if (state.lastResult && !state.lastResult->ledgerNotice.isEmpty()) {
         return state.lastResult->ledgerNotice;
     }

@@ -22,6 +22,8 @@ struct Inputs {
     int sendingTotal = 0;
     std::optional<PassResult> lastResult;
     int sentTotal = 0;
+    bool watchFailed = false; // the folder cannot be watched: only the timer's passes find rides
+    int checkEveryMinutes = 5;
 };
 
 QString statusLine(const Inputs& state);

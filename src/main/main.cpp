@@ -17,6 +17,7 @@
 #include "platform/onecopy.h"
 #include "platform/paths.h"
 #include "platform/preferences.h"
+#include "platform/reachability.h"
 #include "platform/wakemonitor.h"
 #include "ui/setupwindow.h"
 #include "ui/velottamacapp.h"
@@ -257,6 +258,13 @@ int main(int argc, char** argv) {
     services.loginItem = std::make_shared<LoginItem>();
     services.homeDirectory = Paths::homeDirectory();
     services.wakeMonitor = longRunning ? &wakeMonitor : nullptr;
+    std::unique_ptr<NetworkReachability> reachability;
+    if (longRunning) {
+        // Zwift usually runs under Wine or Proton: its folder is looked for in their prefixes too.
+        services.zwiftEnvironment = ZwiftFolder::Environment::system();
+        reachability = std::make_unique<NetworkReachability>();
+        services.reachability = reachability.get();
+    }
     // A one-off job runs no timers, no folder watch and no start-up pass, and does not wait out the
     // start-up window of an unreachable keyring: it says so at once.
     services.autoStart = longRunning;

@@ -5,12 +5,14 @@
 #include "platform/wakemonitor.h"
 #include "support/fakebackend.h"
 #include "support/fakeclock.h"
+#include "support/fakereachability.h"
 #include "support/memorystore.h"
 #include "support/ridefolder.h"
 #include "support/scriptedserver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPromise>
@@ -23,6 +25,7 @@ using namespace velotta;
 using namespace std::chrono_literals;
 using velotta::test::FakeBackend;
 using velotta::test::FakeClock;
+using velotta::test::FakeReachability;
 using velotta::test::MemoryStore;
 using velotta::test::RideFolder;
 using velotta::test::ScriptedServer;
@@ -40,6 +43,14 @@ QByteArray tokenReply(const QString& access, const std::optional<QString>& email
         reply.insert("user", QJsonObject{{"email", *email}});
     }
     return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
+// A finished ride outside the rig's folder.
+bool writeRide(const QString& path, Instant modified) {
+    const QByteArray bytes = RideFolder::fitBytes(3000);
+    QFile ride(path);
+    return ride.open(QIODevice::WriteOnly) && ride.write(bytes) == bytes.size() && ride.flush() &&
+           ride.setFileTime(modified.toDateTime(), QFileDevice::FileModificationTime);
 }
 
 // All the parts of one app model, with the backend scripted and the clock in the test's hand.
@@ -394,6 +405,160 @@ private slots:
         AppModel& model = rig.make(std::move(services));
         QCOMPARE(model.timing().settle, 70s);
         QCOMPARE(model.timing().periodic, 300s);
+    }
+
+    // ---- the Zwift folder found on Linux ----
+
+    // Zwift under Proton keeps its rides inside Steam's prefix; the model looks there, off the main
+    // thread, before it watches and runs the first pass. A saved choice is never replaced.
+    void defaultFolderIsFoundInAProtonPrefix_data() {
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("no choice saved: the prefix") << false;
+        QTest::newRow("choice saved: the choice") << true;
+    }
+    void defaultFolderIsFoundInAProtonPrefix() {
+        QFETCH(bool, chosen);
+        Rig rig(storedSession("a@b.c"));
+        if (!chosen) {
+            rig.preferences = std::make_shared<Preferences>(rig.data.filePath("other.ini"));
+        }
+        const QString home = rig.data.filePath("home");
+        const QString proton = home + "/.local/share/Steam/steamapps/compatdata/1234/pfx/drive_c/users/"
+                                      "steamuser/Documents/Zwift/Activities";
+        QVERIFY(QDir().mkpath(proton));
+        QVERIFY(writeRide(proton + "/2026-12-01-10-00-00.fit", rig.clock.now() - 3600));
+
+        auto services = rig.services(true);
+        services.zwiftEnvironment = ZwiftFolder::Environment{home, QString(), QString()};
+        AppModel& model = rig.make(std::move(services));
+        QSignalSpy finished(&model, &AppModel::passFinished);
+        QVERIFY(finished.wait());
+        QCOMPARE(*model.folder(), chosen ? rig.folder.path() : QDir::cleanPath(proton));
+        // The first pass already ran on the folder found.
+        QCOMPARE(finished.takeFirst().at(0).value<PassResult>().sent, chosen ? 0 : 1);
+        if (!chosen) {
+            QCOMPARE(model.defaultFolder(), QDir::cleanPath(proton));
+        }
+    }
+
+    // ---- the network ----
+
+    // After a wake-up the pass waits for the network (at most networkWait), then runs.
+    void wakePassWaitsForTheNetwork_data() {
+        QTest::addColumn<bool>("comesBack");
+        QTest::newRow("network comes back") << true;
+        QTest::newRow("network stays away: the bound") << false;
+    }
+    void wakePassWaitsForTheNetwork() {
+        QFETCH(bool, comesBack);
+        Rig rig(storedSession("a@b.c"));
+        FakeReachability network(true);
+        auto services = rig.services(true);
+        services.reachability = &network;
+        services.timing.networkWait = comesBack ? 1h : 300ms;
+        AppModel& model = rig.make(std::move(services));
+        QSignalSpy finished(&model, &AppModel::passFinished);
+        QVERIFY(finished.wait());
+        finished.clear();
+
+        network.setOnline(false);
+        rig.addRide("a.fit");
+        QElapsedTimer sinceWake;
+        sinceWake.start();
+        emit rig.wake.woke();
+        QVERIFY(!finished.wait(150)); // nothing starts while the network is away
+        QVERIFY(!model.isRunning());
+        QCOMPARE(rig.backend.uploads().size(), 0);
+        if (comesBack) {
+            network.setOnline(true);
+        }
+        QVERIFY(finished.wait(5000));
+        if (!comesBack) {
+            QVERIFY2(sinceWake.elapsed() >= 300, "the wake pass did not wait for the network");
+        }
+        QCOMPARE(finished.takeFirst().at(0).value<PassResult>().sent, 1);
+    }
+
+    // Rides left waiting because the server could not be reached go when the network comes back;
+    // a network coming back with nothing waiting starts nothing.
+    void networkBackSendsWaitingRides() {
+        Rig rig(storedSession("a@b.c"));
+        FakeReachability network(true);
+        rig.addRide("a.fit");
+        rig.backend.state->uploadAnswers = {UploadOutcome::unreachable("No connection")};
+        auto services = rig.services(true);
+        services.reachability = &network;
+        AppModel& model = rig.make(std::move(services));
+        QSignalSpy finished(&model, &AppModel::passFinished);
+        QVERIFY(finished.wait());
+        const PassResult first = finished.takeFirst().at(0).value<PassResult>();
+        QVERIFY(first.offline || first.waiting > 0);
+        QCOMPARE(first.sent, 0);
+
+        network.setOnline(false);
+        network.setOnline(true);
+        QVERIFY(finished.wait());
+        QCOMPARE(finished.takeFirst().at(0).value<PassResult>().sent, 1);
+
+        // Nothing is waiting now: another return of the network starts no pass.
+        network.setOnline(false);
+        network.setOnline(true);
+        QVERIFY(!finished.wait(200));
+    }
+
+    // ---- the folder watch ----
+
+    // A folder deleted and made again is watched again: a ride written into it is sent after the
+    // settle delay, not at the next timer pass.
+    void recreatedFolderIsWatchedAgain() {
+        Rig rig(storedSession("a@b.c"));
+        auto services = rig.services(true);
+        services.timing.settle = 200ms;
+        AppModel& model = rig.make(std::move(services));
+        QSignalSpy finished(&model, &AppModel::passFinished);
+        QVERIFY(finished.wait());
+        finished.clear();
+
+        QVERIFY(QDir(rig.folder.path()).removeRecursively());
+        QVERIFY(finished.wait(5000)); // the folder going away is a change too
+        finished.clear();
+        QVERIFY(QDir().mkpath(rig.folder.path()));
+        QVERIFY(finished.wait(5000)); // and so is its return
+        finished.clear();
+        rig.addRide("back.fit");
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(finished.takeFirst().at(0).value<PassResult>().sent, 1);
+    }
+
+    // A folder that cannot be watched is said in the status, with how often it is still checked:
+    // here a file stood where the folder should be when the watch was set, and a folder replaced it.
+    void unwatchableFolderIsReported() {
+        Rig rig(storedSession("a@b.c"));
+        const QString swapped = rig.data.filePath("Activities");
+        QFile file(swapped);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        rig.preferences->setZwiftFolderPath(swapped);
+        auto services = rig.services(true);
+        services.timing.periodic = 5min;
+        AppModel& model = rig.make(std::move(services));
+        QSignalSpy finished(&model, &AppModel::passFinished);
+        QVERIFY(finished.wait());
+        QVERIFY(model.lastResult()->folderUnreadable); // the pass says why first
+
+        QVERIFY(QFile::remove(swapped));
+        QVERIFY(QDir().mkpath(swapped));
+        QVERIFY(writeRide(swapped + "/a.fit", rig.clock.now() - 3600));
+        model.syncNow();
+        QVERIFY(finished.wait());
+        QCOMPARE(model.lastResult()->sent, 1);
+        QCOMPARE(
+            model.statusLine(),
+            QStringLiteral("Velotta can't watch the Zwift folder; it checks for new rides every 5 minutes"));
+
+        model.useFolder(swapped); // watching it again succeeds now
+        QVERIFY(finished.wait());
+        QCOMPARE(model.statusLine(), QStringLiteral("1 Zwift ride in Velotta"));
     }
 
     void timerAndWakeStartPasses_data() {

@@ -122,6 +122,32 @@ private slots:
         QCOMPARE(StatusText::statusLine(state), line);
     }
 
+    // A folder that cannot be watched is said over the quiet lines, but not over a failed ride, a
+    // folder that cannot be opened or a ride being sent.
+    void watchFailed() {
+        StatusText::Inputs state;
+        state.signedIn = true;
+        state.hasFolder = true;
+        state.sentTotal = 3;
+        state.lastResult = PassResult{};
+        state.watchFailed = true;
+        state.checkEveryMinutes = 5;
+        QCOMPARE(
+            StatusText::statusLine(state),
+            QStringLiteral("Velotta can't watch the Zwift folder; it checks for new rides every 5 minutes"));
+        state.checkEveryMinutes = 1;
+        QCOMPARE(
+            StatusText::statusLine(state),
+            QStringLiteral("Velotta can't watch the Zwift folder; it checks for new rides every minute"));
+        state.lastResult->failed = 1;
+        QCOMPARE(StatusText::statusLine(state),
+                 QStringLiteral("1 ride will be sent again when Velotta can be reached"));
+        state.lastResult->failed = 0;
+        state.lastResult->folderUnreadable = true;
+        QCOMPARE(StatusText::statusLine(state),
+                 QStringLiteral("Waiting for Zwift's first ride on this computer"));
+    }
+
     void restoringIsNotSignedOut() {
         StatusText::Inputs state;
         state.restoringSignIn = true;
