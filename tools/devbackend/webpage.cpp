@@ -282,9 +282,9 @@ QString WebPage::pairingsSection() const {
                    : QStringLiteral("<table><tr><th>Code</th><th>Status</th><th>Expires</th><th>Approve as "
                                     "the rider's phone</th></tr>%1</table>")
                          .arg(rows);
-    return section(QStringLiteral("pairings"), QStringLiteral("Open pairings"), open,
-                   QStringLiteral("Approving here plays the phone's part: the computer's next poll signs it in."),
-                   body);
+    return section(
+        QStringLiteral("pairings"), QStringLiteral("Open pairings"), open,
+        QStringLiteral("Approving here plays the phone's part: the computer's next poll signs it in."), body);
 }
 
 QString WebPage::ridesSection() const {
@@ -363,10 +363,11 @@ void WebPage::pairing(const httplib::Request& request, httplib::Response& respon
                      "<button>Approve</button></form><p class=\"muted\">Expires %3.</p>")
                      .arg(esc(code), riderChoice(), esc(remaining(now, pairing->expiresAt)));
     } else if (!pairing->rider.isEmpty()) {
-        action = QStringLiteral("<p>Approved for <b>%1</b>.</p><p class=\"muted\">%2</p>")
-                     .arg(esc(pairing->rider), pairing->status == QLatin1String("signed in")
-                                                   ? QStringLiteral("The computer has collected its session.")
-                                                   : QStringLiteral("The computer signs in at its next poll."));
+        action =
+            QStringLiteral("<p>Approved for <b>%1</b>.</p><p class=\"muted\">%2</p>")
+                .arg(esc(pairing->rider), pairing->status == QLatin1String("signed in")
+                                              ? QStringLiteral("The computer has collected its session.")
+                                              : QStringLiteral("The computer signs in at its next poll."));
     } else {
         action = QStringLiteral("<p class=\"muted\">This pairing has expired. The app shows a new code.</p>");
     }
