@@ -30,6 +30,7 @@ QCoro::Task<bool> Reachability::waitOnline(std::chrono::milliseconds bound) {
     // away (awaiting the object's own signal would then never resume).
     QTimer wake;
     wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer); // the bound is a promise, not a hint
     const auto now = [&wake] { wake.start(0); };
     connect(this, &Reachability::cameOnline, &wake, now);
     connect(this, &QObject::destroyed, &wake, now);
