@@ -1,5 +1,6 @@
 #include "updates/bundlemanifest.h"
 
+#include "updates/foldernames.h"
 #include "updates/updates.h"
 
 #include <QCryptographicHash>
@@ -36,20 +37,12 @@ std::optional<QByteArray> sha256Of(const QString& path) {
 // Walks one folder without following links; false on anything unreadable or of another kind.
 bool walk(const QString& root, const QString& relative, std::map<QString, BundleManifest::Entry>& entries) {
     const QString folder = relative.isEmpty() ? root : root + u'/' + relative;
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (dir == nullptr) {
+    const std::optional<QStringList> names = folderNames(QFile::encodeName(folder));
+    if (!names) {
         return false;
     }
-    QStringList names;
-    while (const dirent* item = ::readdir(dir)) {
-        const QString name = QFile::decodeName(item->d_name);
-        if (name != u"." && name != u"..") {
-            names.append(name);
-        }
-    }
-    ::closedir(dir);
 
-    for (const QString& name : names) {
+    for (const QString& name : *names) {
         const QString path = relative.isEmpty() ? name : relative + u'/' + name;
         if (path == QLatin1String(Updates::manifestFile) || path == QLatin1String(Updates::signatureFile)) {
             continue;

@@ -1,5 +1,7 @@
 #include "updates/updater.h"
 
+#include "updates/foldernames.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -55,19 +57,11 @@ bool copyTree(const QString& from, const QString& to) {
         if (::mkdir(target.constData(), 0700) != 0) {
             return false;
         }
-        DIR* dir = ::opendir(source.constData());
-        if (dir == nullptr) {
+        const std::optional<QStringList> names = folderNames(source);
+        if (!names) {
             return false;
         }
-        QStringList names;
-        while (const dirent* item = ::readdir(dir)) {
-            const QString name = QFile::decodeName(item->d_name);
-            if (name != u"." && name != u"..") {
-                names.append(name);
-            }
-        }
-        ::closedir(dir);
-        for (const QString& name : names) {
+        for (const QString& name : *names) {
             if (!copyTree(from + u'/' + name, to + u'/' + name)) {
                 return false;
             }
