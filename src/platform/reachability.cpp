@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 namespace velotta {
 
@@ -35,7 +36,7 @@ QCoro::Task<bool> Reachability::waitOnline(std::chrono::milliseconds bound) {
     connect(this, &Reachability::cameOnline, &wake, now);
     connect(this, &QObject::destroyed, &wake, now);
     wake.start(bound);
-    co_await qCoro(&wake, &QTimer::timeout);
+    co_await wake; // the timer's own awaiter: no signal arguments to bind
     co_return self && self->m_online;
 }
 
