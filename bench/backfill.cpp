@@ -9,6 +9,7 @@
 //       app would, and writes the access token to TOKEN_FILE (owner-only) for the curl loop.
 #include "backend/velottaapi.h"
 #include "core/ledger.h"
+#include "fitcheck.h"
 #include "platform/keychainstore.h"
 
 #include <QCoreApplication>
@@ -28,19 +29,6 @@ using namespace velotta;
 
 namespace {
 
-quint16 fitCrc(const char* data, qsizetype size, quint16 crc = 0) {
-    static constexpr quint16 table[16] = {0x0000, 0xCC01, 0xD801, 0x1400, 0xF001, 0x3C00, 0x2800, 0xE401,
-                                          0xA001, 0x6C00, 0x7800, 0xB401, 0x5000, 0x9C01, 0x8801, 0x4400};
-    for (qsizetype i = 0; i < size; ++i) {
-        const auto byte = static_cast<quint8>(data[i]);
-        quint16 tmp = table[crc & 0xF];
-        crc = static_cast<quint16>(((crc >> 4) & 0x0FFF) ^ tmp ^ table[byte & 0xF]);
-        tmp = table[crc & 0xF];
-        crc = static_cast<quint16>(((crc >> 4) & 0x0FFF) ^ tmp ^ table[(byte >> 4) & 0xF]);
-    }
-    return crc;
-}
-
 void putLittle(QByteArray& bytes, qsizetype at, quint32 value, int count) {
     for (int i = 0; i < count; ++i) {
         bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -56,12 +44,12 @@ QByteArray fitFile(qsizetype total, std::mt19937_64& random) {
     putLittle(bytes, 2, 2132, 2);
     putLittle(bytes, 4, static_cast<quint32>(data), 4);
     bytes.replace(8, 4, ".FIT");
-    putLittle(bytes, 12, fitCrc(bytes.constData(), 12), 2);
+    putLittle(bytes, 12, devbackend::FitCheck::crc(bytes.constData(), 12), 2);
     for (qsizetype i = 14; i < 14 + data; i += 8) {
         const quint64 word = random();
         std::memcpy(bytes.data() + i, &word, static_cast<size_t>(std::min<qsizetype>(8, 14 + data - i)));
     }
-    putLittle(bytes, total - 2, fitCrc(bytes.constData(), total - 2), 2);
+    putLittle(bytes, total - 2, devbackend::FitCheck::crc(bytes.constData(), total - 2), 2);
     return bytes;
 }
 
