@@ -5,7 +5,6 @@
 #include <QNetworkInformation>
 #include <QPointer>
 #include <QTimer>
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 namespace velotta {
