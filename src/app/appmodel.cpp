@@ -1,6 +1,8 @@
 #include "app/appmodel.h"
 
+#include "app/ridehistory.h"
 #include "app/statustext.h"
+#include "core/readyfiles.h"
 #include "platform/folderwatch.h"
 #include "platform/loginitem.h"
 #include "platform/preferences.h"
@@ -9,8 +11,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
 
 namespace velotta {
 
@@ -18,6 +22,11 @@ namespace {
 
 const QString chooserMessage = QStringLiteral("Choose the folder Zwift saves your rides in.");
 const QString chooserConfirm = QStringLiteral("Use this folder");
+
+std::optional<QList<FitFile>> listFolder(const QString& folder) {
+    return folder.isEmpty() ? std::nullopt : ReadyFiles::list(folder);
+}
+
 } // namespace
 
 AppModel::AppModel(Services services, QObject* parent)
@@ -301,6 +310,64 @@ void AppModel::useFolder(const QString& folder) {
     assign(m_folder, std::optional<QString>(folder), &AppModel::folderChanged);
     startWatching();
     syncNow();
+}
+
+QCoro::Task<int> AppModel::retryRides(QString name) {
+    QPointer<AppModel> self(this);
+    const Ledger ledger = co_await m_engine->ledger();
+    if (!self) {
+        co_return 0;
+    }
+    // The folder tells whether a ride's file is still there to send; listing it touches the disk.
+    // The future is named: GCC 12 destroys a capturing temporary in a co_await expression twice.
+    QFuture<std::optional<QList<FitFile>>> listed = QtConcurrent::run(&listFolder, folderText());
+    const std::optional<QList<FitFile>> listing = co_await listed;
+    if (!self) {
+        co_return 0;
+    }
+    const RideHistory history = RideHistory::compute(ledger, listing, m_services.now());
+    QStringList keys;
+    if (name == QLatin1String("all")) {
+        keys = history.retryableKeys();
+    } else {
+        // Matched against the names the ledger and the folder know, never opened as a path.
+        for (const auto& ride : history.rides()) {
+            if (ride.name == name && ride.canRetry()) {
+                keys << ride.key;
+            }
+        }
+    }
+    if (keys.isEmpty()) {
+        co_return 0;
+    }
+    const int cleared = co_await m_engine->retry(keys);
+    co_return cleared;
+}
+
+void AppModel::retryHandedOver(const QString& name, std::function<void(int)> answer) {
+    retryHandedOverJob(name, std::move(answer));
+}
+
+QCoro::Task<> AppModel::retryHandedOverJob(QString name, std::function<void(int)> answer) {
+    QPointer<AppModel> self(this);
+    const int cleared = co_await retryRides(std::move(name));
+    if (!self) {
+        co_return;
+    }
+    if (cleared == 0) {
+        answer(0);
+        co_return;
+    }
+    // A pass already running chose its rides before these were due: the next one sends them.
+    const bool passRunning = m_running;
+    syncNow();
+    answer(cleared);
+    if (passRunning) {
+        co_await qCoro(this, &AppModel::passFinished);
+        if (self) {
+            syncNow();
+        }
+    }
 }
 
 QCoro::Task<> AppModel::shutdown() {

@@ -155,6 +155,13 @@ public slots:
 
 public:
     QCoro::Task<> signOutJob();
+    // Makes the failed and given-up rides named name ("all": every one) due again, as "Try again"
+    // does, without starting a pass; resolves with how many were made due. Reads the ledger and
+    // lists the folder off the main thread.
+    QCoro::Task<int> retryRides(QString name);
+    // A later "velotta-sync --retry NAME|all" handed to this copy: retryRides(), then a pass (after
+    // the one running, if any); answer hears the count as soon as the rides are due.
+    void retryHandedOver(const QString& name, std::function<void(int)> answer);
     // Lets a running pass finish the file in hand, then resolves; no pass starts afterwards.
     QCoro::Task<> shutdown();
 
@@ -182,6 +189,7 @@ private:
     void networkBack();
     void watchStateChanged();
     QCoro::Task<> runPass(QString folder);
+    QCoro::Task<> retryHandedOverJob(QString name, std::function<void(int)> answer);
     QCoro::Task<> refreshSentTotal();
     // Completes any sign-in: stores the session, resets the forms, applies the login item once.
     QCoro::Task<> signedIn(RiderSession session, QString email);

@@ -165,6 +165,12 @@ QCoro::Task<> OneShot::signOutJob() {
     finish(completed);
 }
 
+QString noRideToRetry(const QString& name) {
+    return name == QLatin1String("all")
+               ? QStringLiteral("velotta-sync: no ride needs sending again")
+               : QStringLiteral("velotta-sync: %1 is not a failed or given-up ride").arg(name);
+}
+
 namespace {
 
 // The folder's ride files, or nothing; run off the main thread, as listing touches the disk.
@@ -213,36 +219,13 @@ QCoro::Task<> OneShot::statusJob() {
 
 QCoro::Task<> OneShot::retryJob(QString name) {
     QPointer<OneShot> self(this);
-    const Ledger ledger = co_await m_model.engine().ledger();
+    const int cleared = co_await m_model.retryRides(name);
     if (!self || m_interrupted) {
         co_return;
     }
-    const std::optional<QList<FitFile>> listing =
-        co_await QtConcurrent::run(&listFolder, m_model.folderText());
-    if (!self || m_interrupted) {
-        co_return;
-    }
-    const RideHistory history = RideHistory::compute(ledger, listing, Instant::now());
-    const RideHistory* rides = &history;
-    QStringList keys;
-    if (name == QLatin1String("all")) {
-        keys = rides->retryableKeys();
-    } else {
-        for (const auto& ride : rides->rides()) {
-            if (ride.name == name && ride.canRetry()) {
-                keys << ride.key;
-            }
-        }
-    }
-    if (keys.isEmpty()) {
-        m_errors.line(name == QLatin1String("all")
-                          ? QStringLiteral("velotta-sync: no ride needs sending again")
-                          : QStringLiteral("velotta-sync: %1 is not a failed or given-up ride").arg(name));
+    if (cleared == 0) {
+        m_errors.line(noRideToRetry(name));
         finish(failed);
-        co_return;
-    }
-    const int cleared = co_await m_model.engine().retry(keys);
-    if (!self || m_interrupted) {
         co_return;
     }
     m_out.line(cleared == 1 ? QStringLiteral("1 ride is due again")

@@ -5,6 +5,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include <QString>
+
 namespace velotta {
 
 class AppModel;
@@ -62,5 +64,8 @@ private:
     bool m_interrupted = false;
     bool m_finished = false;
 };
+
+// What --retry says when name (a file name, or "all") names no failed or given-up ride.
+QString noRideToRetry(const QString& name);
 
 } // namespace velotta

@@ -58,12 +58,15 @@ const char description[] =
     "Without options it shows its tray icon and setup window when a display is present, and runs\n"
     "like --headless otherwise.\n"
     "\n"
+    "--retry while Velotta Sync is running hands the ride to the running copy, which sends it.\n"
+    "\n"
     "Exit status: 0 done; 1 could not start, a bad option, or --retry found no such ride;\n"
-    "4 --once, --status, --retry or --sign-out while Velotta Sync is running, or --folder when the\n"
-    "running copy does not answer; 128 + the signal's number when --once is stopped by a signal.\n"
-    "With --once and --retry: 2 sign-in needed; 3 the Zwift folder cannot be read; 5 the keyring\n"
-    "cannot be reached; 6 the record of sent rides cannot be kept; 7 a ride failed or Velotta could\n"
-    "not be reached (those rides are tried again later).";
+    "4 --once, --status or --sign-out while Velotta Sync is running, --retry while it runs --once\n"
+    "or the like, or --folder or --retry when the running copy does not answer; 128 + the signal's\n"
+    "number when --once is stopped by a signal. With --once, and --retry when no copy is running:\n"
+    "2 sign-in needed; 3 the Zwift folder cannot be read; 5 the keyring cannot be reached; 6 the\n"
+    "record of sent rides cannot be kept; 7 a ride failed or Velotta could not be reached (those\n"
+    "rides are tried again later).";
 
 std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Terminal& out, Terminal& errors) {
     QCommandLineParser parser;
@@ -96,8 +99,9 @@ std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Termina
                        "up), then the Zwift folder and the sign-in, and exit."));
     const QCommandLineOption retry(
         QStringLiteral("retry"),
-        QStringLiteral("Make the failed or given-up ride <name> (or every one, with \"all\") due again, then "
-                       "send what is due in one pass like --once."),
+        QStringLiteral("Make the failed or given-up ride <name> (a file name as --status shows it, or every "
+                       "one, with \"all\") due again, then send what is due in one pass like --once; a "
+                       "running Velotta Sync is asked to do it instead."),
         QStringLiteral("name"));
     parser.addOptions({help, version, headless, once, status, retry, signOut, signIn, folder});
 
@@ -139,6 +143,12 @@ std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Termina
     line.signIn = parser.isSet(signIn);
     const bool windows = qobject_cast<const QApplication*>(&app) != nullptr && !parser.isSet(headless);
     line.retry = parser.value(retry);
+    if (parser.isSet(retry) && !SingleInstance::isRideName(line.retry)) {
+        errors.line(QStringLiteral("velotta-sync: --retry takes a ride's file name as --status shows it, or "
+                                   "\"all\"; %1 is not one")
+                        .arg(line.retry));
+        return std::nullopt;
+    }
     line.mode = parser.isSet(once)      ? Mode::once
                 : parser.isSet(status)  ? Mode::status
                 : parser.isSet(retry)   ? Mode::retry
@@ -175,6 +185,37 @@ int handOverFolder(const SingleInstance& guard, const QString& folder, Terminal&
     errors.line(QStringLiteral("velotta-sync: Velotta Sync is already running but did not answer; %1 was not "
                                "taken (stop it, then start again with --folder)")
                     .arg(folder));
+    return otherCopyRunning;
+}
+
+// --retry while a copy runs: that copy makes the rides due and sends them, as "Try again" does there.
+int handOverRetry(const SingleInstance& guard, const QString& name, Terminal& out, Terminal& errors) {
+    const SingleInstance::Retry answer = guard.retryOnPrimary(name);
+    switch (answer.outcome) {
+    case SingleInstance::Retry::Outcome::madeDue:
+        out.line(answer.count == 1
+                     ? QStringLiteral("1 ride is due again; the running Velotta Sync sends it now")
+                     : QStringLiteral("%1 rides are due again; the running Velotta Sync sends them now")
+                           .arg(answer.count));
+        return 0;
+    case SingleInstance::Retry::Outcome::noSuchRide:
+        errors.line(noRideToRetry(name));
+        return startFailed;
+    case SingleInstance::Retry::Outcome::refused:
+        errors.line(
+            QStringLiteral("velotta-sync: the running Velotta Sync did not accept %1 as a ride's name")
+                .arg(name));
+        return startFailed;
+    case SingleInstance::Retry::Outcome::busy:
+        errors.line(QStringLiteral("velotta-sync: Velotta Sync is running a one-off job; run --retry again "
+                                   "when it has ended"));
+        return otherCopyRunning;
+    case SingleInstance::Retry::Outcome::unreachable:
+        break;
+    }
+    errors.line(
+        QStringLiteral("velotta-sync: Velotta Sync is already running but did not answer; nothing was "
+                       "made due (stop it, then run --retry again)"));
     return otherCopyRunning;
 }
 
@@ -230,6 +271,9 @@ int main(int argc, char** argv) {
             return 0;
         }
     } else if (guard.claim() == SingleInstance::Claim::otherCopyRunning) {
+        if (mode == Mode::retry) {
+            return handOverRetry(guard, commandLine->retry, out, errors);
+        }
         errors.line(QStringLiteral("velotta-sync: Velotta Sync is already running; stop it first"));
         return otherCopyRunning;
     }
@@ -274,6 +318,15 @@ int main(int argc, char** argv) {
     AppModel model(std::move(services));
     // A later "velotta-sync --folder DIR" hands its folder to this copy.
     QObject::connect(&guard, &SingleInstance::folderHandedOver, &model, &AppModel::useFolder);
+    // And a later "velotta-sync --retry NAME|all" its rides; a one-off job answers that it is busy.
+    if (longRunning) {
+        guard.setRetryHandler(
+            [weakModel = QPointer<AppModel>(&model)](const QString& name, std::function<void(int)> answer) {
+                if (weakModel) {
+                    weakModel->retryHandedOver(name, std::move(answer));
+                }
+            });
+    }
     // Without windows, one line per ride a pass finished (queued: the engine reports from its thread).
     if (mode != Mode::windowed) {
         QObject::connect(

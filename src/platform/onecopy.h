@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QLocalSocket;
@@ -22,7 +23,11 @@ namespace velotta {
 //   "activate\n"              -> "ok\n"                  show the setup window
 //   "folder <base64 path>\n"  -> "ok\n" or "refused\n"   use this folder (an absolute path to an
 //                                                        existing directory, its bytes in base64)
-// Anything else, or a line over 16 KiB, ends the connection unanswered.
+//   "retry <base64 name>\n"   -> "due <n>\n", "none\n",  make the failed or given-up rides of this
+//                               "busy\n" or "refused\n"  file name (UTF-8, in base64), or "all" of
+//                                                        them, due again and start a pass
+// Anything else, or a line over 16 KiB, ends the connection unanswered (so a copy from before a
+// request existed answers nothing, and the caller gives up at its time-out).
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +42,29 @@ public:
         refused,     // the running copy did not accept it (not an absolute path to a folder)
         unreachable, // no running copy answered in time
     };
+
+    // What a running copy made of a "retry" request.
+    struct Retry {
+        enum class Outcome {
+            madeDue,     // count rides are due again and a pass was started
+            noSuchRide,  // no failed or given-up ride of that name
+            busy,        // the running copy is a one-off job that cannot take it
+            refused,     // not a ride's file name
+            unreachable, // no running copy answered in time, or it does not know the request
+        };
+        Outcome outcome = Outcome::unreachable;
+        int count = 0;
+    };
+
+    // On the primary: serves "retry" requests. Called on the main thread with the ride's name (a
+    // plain file name, or "all") and a function to call once, on the main thread, with how many
+    // rides were made due again (0: none of that name needed it). Without a handler the request is
+    // answered "busy".
+    using RetryHandler = std::function<void(const QString& name, std::function<void(int)> answer)>;
+
+    // A name a "retry" request may carry: "all" or a file name, never a path (no "/", no NUL, no
+    // control character, not "." or "..", at most 255 bytes of UTF-8).
+    static bool isRideName(const QString& name);
 
     // The app's guard: the runtime folder above and the ledger's folder (Paths::ledgerPath()).
     explicit SingleInstance(QObject* parent = nullptr);
@@ -60,6 +88,14 @@ public:
     HandOver handOverFolder(const QString& folder,
                             std::chrono::milliseconds timeout = std::chrono::milliseconds(3000)) const;
 
+    // From a later copy: asks the copy holding the guard to make the failed or given-up rides named
+    // name ("all": every one) due again and send them. Blocking, like activatePrimary(); the running
+    // copy reads its ledger and folder first, hence the longer wait.
+    Retry retryOnPrimary(const QString& name,
+                         std::chrono::milliseconds timeout = std::chrono::milliseconds(20000)) const;
+
+    void setRetryHandler(RetryHandler handler) { m_retryHandler = std::move(handler); }
+
     QString folder() const { return m_folder; }
     QString ledgerFolder() const { return m_ledgerFolder; }
 
@@ -78,6 +114,7 @@ private:
 
     QString m_folder;
     QString m_ledgerFolder;
+    RetryHandler m_retryHandler;
     std::unique_ptr<Guard> m_guard;
 };
 

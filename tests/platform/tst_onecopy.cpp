@@ -7,12 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +78,31 @@ int handOver(int argc, char** argv) {
     return 0;
 }
 
+QString retryText(const SingleInstance::Retry& result) {
+    switch (result.outcome) {
+    case SingleInstance::Retry::Outcome::madeDue:
+        return QStringLiteral("madeDue %1").arg(result.count);
+    case SingleInstance::Retry::Outcome::noSuchRide:
+        return QStringLiteral("noSuchRide");
+    case SingleInstance::Retry::Outcome::busy:
+        return QStringLiteral("busy");
+    case SingleInstance::Retry::Outcome::refused:
+        return QStringLiteral("refused");
+    case SingleInstance::Retry::Outcome::unreachable:
+        return QStringLiteral("unreachable");
+    }
+    return {};
+}
+
+// A later copy started with --retry: --retry-on <folder> <name> <milliseconds>; prints what came of it.
+int retryOn(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    SingleInstance guard(QString::fromLocal8Bit(argv[2]));
+    const auto wait = std::chrono::milliseconds(std::atoi(argv[4]));
+    std::printf("%s\n", qPrintable(retryText(guard.retryOnPrimary(QString::fromUtf8(argv[3]), wait))));
+    return 0;
+}
+
 mode_t modeOf(const QString& path) {
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
@@ -102,6 +130,10 @@ private slots:
     void folderHandedToTheRunningCopy();
     void requestsAreChecked_data();
     void requestsAreChecked();
+    void retryHandedToTheRunningCopy_data();
+    void retryHandedToTheRunningCopy();
+    void retryAnsweredAfterTheCallerLeft();
+    void oneRequestAConnection();
 
 private:
     QProcess* startCopy(const QString& mode);
@@ -327,6 +359,22 @@ void OneCopyTest::requestsAreChecked_data() {
     QTest::newRow("relative") << "folder " + QByteArray("tmp").toBase64() + '\n' << QByteArray("refused\n");
     QTest::newRow("with a NUL") << "folder " + QByteArray("/tmp\0/x", 7).toBase64() + '\n'
                                 << QByteArray("refused\n");
+    const auto retry = [](const QByteArray& name) { return "retry " + name.toBase64() + '\n'; };
+    // Without a handler (a one-off job holds the guard) a well-formed retry is "busy".
+    QTest::newRow("retry, no handler") << retry("2024-05-01-18-30-00.fit") << QByteArray("busy\n");
+    QTest::newRow("retry, not base64") << QByteArray("retry *.fit\n") << QByteArray("refused\n");
+    QTest::newRow("retry, no name") << QByteArray("retry \n") << QByteArray("refused\n");
+    QTest::newRow("retry, a path") << retry("../sent.json") << QByteArray("refused\n");
+    QTest::newRow("retry, an absolute path") << retry("/etc/passwd") << QByteArray("refused\n");
+    QTest::newRow("retry, dot dot") << retry("..") << QByteArray("refused\n");
+    QTest::newRow("retry, dot") << retry(".") << QByteArray("refused\n");
+    QTest::newRow("retry, with a NUL") << retry(QByteArray("a\0.fit", 6)) << QByteArray("refused\n");
+    QTest::newRow("retry, with a new line") << retry("a\nb.fit") << QByteArray("refused\n");
+    QTest::newRow("retry, not UTF-8") << retry("\xff\xfe.fit") << QByteArray("refused\n");
+    QTest::newRow("retry, 256 bytes") << retry(QByteArray(256, 'a')) << QByteArray("refused\n");
+    QTest::newRow("retry, 255 bytes") << retry(QByteArray(255, 'a')) << QByteArray("busy\n");
+    QTest::newRow("retry without its line end")
+        << QByteArray("retry ") + QByteArray("a.fit").toBase64() << QByteArray();
     QTest::newRow("unknown request") << QByteArray("quit\n") << QByteArray();
     QTest::newRow("over-long line") << QByteArray(20000, 'a') << QByteArray();
 }
@@ -343,12 +391,149 @@ void OneCopyTest::requestsAreChecked() {
     QVERIFY(socket.waitForConnected(2000));
     socket.write(request);
     QSignalSpy closed(&socket, &QLocalSocket::disconnected);
-    QVERIFY(closed.wait(5000));
+    // An unfinished request is cut off after five seconds.
+    QVERIFY(closed.wait(10000));
     QCOMPARE(socket.readAll(), reply);
     QCOMPARE(handedOver.count(), 0);
 }
 
+void OneCopyTest::retryHandedToTheRunningCopy_data() {
+    QTest::addColumn<QString>("running"); // "handler", "no handler", "silent handler", "old copy", "none"
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("due"); // what the handler answers
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("handled"); // the handler heard of it
+
+    const QString ride = QStringLiteral("2024-05-01-18-30-00.fit");
+    QTest::newRow("one ride") << "handler" << ride << 1 << "madeDue 1" << true;
+    QTest::newRow("all") << "handler"
+                         << "all" << 3 << "madeDue 3" << true;
+    QTest::newRow("no such ride") << "handler" << ride << 0 << "noSuchRide" << true;
+    QTest::newRow("name with spaces and accents")
+        << "handler" << QStringLiteral("Rides à l'aube 2024.fit") << 1 << "madeDue 1" << true;
+    QTest::newRow("longest name") << "handler" << QString(255, u'a') << 1 << "madeDue 1" << true;
+    QTest::newRow("name too long") << "handler" << QString(256, u'a') << 1 << "refused" << false;
+    QTest::newRow("relative path") << "handler"
+                                   << "../Velotta/sent.json" << 1 << "refused" << false;
+    QTest::newRow("path into the folder") << "handler"
+                                          << "old/2024-05-01-18-30-00.fit" << 1 << "refused" << false;
+    QTest::newRow("absolute path") << "handler"
+                                   << "/etc/passwd" << 1 << "refused" << false;
+    QTest::newRow("dot dot") << "handler"
+                             << ".." << 1 << "refused" << false;
+    QTest::newRow("control character") << "handler"
+                                       << "a\tb.fit" << 1 << "refused" << false;
+    QTest::newRow("a one-off job runs") << "no handler" << ride << 1 << "busy" << false;
+    QTest::newRow("running copy never answers") << "silent handler" << ride << 1 << "unreachable" << true;
+    QTest::newRow("copy that does not know retry") << "old copy" << ride << 1 << "unreachable" << false;
+    QTest::newRow("nothing running") << "none" << ride << 1 << "unreachable" << false;
+}
+
+void OneCopyTest::retryHandedToTheRunningCopy() {
+    QFETCH(QString, running);
+    QFETCH(QString, name);
+    QFETCH(int, due);
+    QFETCH(QString, expected);
+    QFETCH(bool, handled);
+
+    SingleInstance first(m_folder);
+    QStringList heard;
+    QList<std::function<void(int)>> unanswered; // kept alive, never called
+    if (running == u"handler" || running == u"no handler" || running == u"silent handler") {
+        QCOMPARE(first.claim(), SingleInstance::Claim::primary);
+    }
+    if (running == u"handler") {
+        // Answered later, from the event loop, as the app does once the ledger is read.
+        first.setRetryHandler([&heard, due](const QString& ride, std::function<void(int)> answer) {
+            heard << ride;
+            QTimer::singleShot(50, [answer = std::move(answer), due] { answer(due); });
+        });
+    } else if (running == u"silent handler") {
+        first.setRetryHandler([&heard, &unanswered](const QString& ride, std::function<void(int)> answer) {
+            heard << ride;
+            unanswered << std::move(answer);
+        });
+    }
+    // A copy from before "retry" existed ends the connection on a request it does not know.
+    QLocalServer old;
+    if (running == u"old copy") {
+        QVERIFY(QDir().mkpath(m_folder));
+        QVERIFY(old.listen(m_folder + QStringLiteral("/instance.socket")));
+        connect(&old, &QLocalServer::newConnection, &old, [&old] {
+            QLocalSocket* socket = old.nextPendingConnection();
+            connect(socket, &QLocalSocket::readyRead, socket, [socket] {
+                if (socket->canReadLine() && socket->readLine() != "activate\n") {
+                    socket->abort();
+                }
+            });
+        });
+    }
+
+    auto* later = new QProcess;
+    m_copies << later;
+    later->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--retry-on"), m_folder, name, QStringLiteral("1500")});
+    QSignalSpy finished(later, &QProcess::finished);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(later->exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(later->readAllStandardOutput().trimmed()), expected);
+    QCOMPARE(heard, handled ? QStringList{name} : QStringList{});
+}
+
+void OneCopyTest::retryAnsweredAfterTheCallerLeft() {
+    SingleInstance first(m_folder);
+    QCOMPARE(first.claim(), SingleInstance::Claim::primary);
+    std::function<void(int)> pending;
+    first.setRetryHandler([&pending](const QString&, std::function<void(int)> answer) { pending = answer; });
+
+    auto socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(m_folder + QStringLiteral("/instance.socket"));
+    QVERIFY(socket->waitForConnected(2000));
+    socket->write("retry " + QByteArray("all").toBase64() + '\n');
+    QVERIFY(socket->waitForBytesWritten(2000));
+    QTRY_VERIFY(pending);
+    socket.reset(); // the caller gave up
+
+    // The answer finds nobody to tell, now or once the copy has seen the caller go; the copy
+    // carries on and answers the next caller.
+    pending(2);
+    first.setRetryHandler([](const QString&, std::function<void(int)> answer) { answer(1); });
+    QLocalSocket next;
+    next.connectToServer(m_folder + QStringLiteral("/instance.socket"));
+    QVERIFY(next.waitForConnected(2000));
+    next.write("retry " + QByteArray("all").toBase64() + '\n');
+    QSignalSpy closed(&next, &QLocalSocket::disconnected);
+    QVERIFY(closed.wait(5000));
+    QCOMPARE(next.readAll(), QByteArray("due 1\n"));
+    pending(2);
+}
+
+void OneCopyTest::oneRequestAConnection() {
+    // Two requests on one connection: only the first is acted on.
+    SingleInstance first(m_folder);
+    QCOMPARE(first.claim(), SingleInstance::Claim::primary);
+    int handled = 0;
+    first.setRetryHandler([&handled](const QString&, std::function<void(int)> answer) {
+        ++handled;
+        answer(1);
+    });
+    QSignalSpy activated(&first, &SingleInstance::activationRequested);
+
+    QLocalSocket socket;
+    socket.connectToServer(m_folder + QStringLiteral("/instance.socket"));
+    QVERIFY(socket.waitForConnected(2000));
+    const QByteArray retry = "retry " + QByteArray("all").toBase64() + '\n';
+    socket.write(retry + retry + "activate\n");
+    QSignalSpy closed(&socket, &QLocalSocket::disconnected);
+    QVERIFY(closed.wait(5000));
+    QCOMPARE(socket.readAll(), QByteArray("due 1\n"));
+    QCOMPARE(handled, 1);
+    QCOMPARE(activated.count(), 0);
+}
+
 int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--retry-on") == 0)
+        return retryOn(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "--hand-over") == 0)
         return handOver(argc, argv);
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--hold") == 0)

@@ -11,9 +11,11 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <sys/socket.h>
@@ -26,10 +28,20 @@ namespace {
 
 constexpr QByteArrayView activateRequest = "activate\n";
 constexpr QByteArrayView folderRequest = "folder ";
+constexpr QByteArrayView retryRequest = "retry ";
 constexpr QByteArrayView confirmation = "ok\n";
 constexpr QByteArrayView refusal = "refused\n";
+constexpr QByteArrayView madeDue = "due ";
+constexpr QByteArrayView noSuchRide = "none\n";
+constexpr QByteArrayView busy = "busy\n";
 // Room for a path of PATH_MAX bytes in base64.
 constexpr int maxLine = 16 * 1024;
+// A file name's longest, in bytes (NAME_MAX).
+constexpr qsizetype maxNameBytes = 255;
+// A caller that never finishes its request does not keep the socket for long.
+constexpr int requestTime = 5000;
+// Nor does a retry whose answer never comes.
+constexpr int answerTime = 60000;
 
 QString defaultFolder() {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -84,6 +96,22 @@ std::optional<QString> requestedFolder(QByteArrayView line) {
     if (!info.isDir())
         return std::nullopt;
     return QDir::cleanPath(info.absoluteFilePath());
+}
+
+// The ride name a "retry" request carries, when it is one.
+std::optional<QString> requestedRide(QByteArrayView line) {
+    if (!line.startsWith(retryRequest) || !line.endsWith('\n'))
+        return std::nullopt;
+    const QByteArrayView encoded = line.sliced(retryRequest.size(), line.size() - retryRequest.size() - 1);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(encoded.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() > maxNameBytes)
+        return std::nullopt;
+    const QString name = QString::fromUtf8(decoded.decoded);
+    // Bytes that are not UTF-8 come back changed.
+    if (name.toUtf8() != decoded.decoded || !SingleInstance::isRideName(name))
+        return std::nullopt;
+    return name;
 }
 
 QString lockPath(const QString& folder) {
@@ -180,8 +208,11 @@ SingleInstance::Claim SingleInstance::claim() {
                 socket->deleteLater();
                 continue;
             }
-            // A caller that never finishes its request does not keep the socket forever.
-            QTimer::singleShot(5000, socket, &QLocalSocket::abort);
+            auto* deadline = new QTimer(socket);
+            deadline->setObjectName(QStringLiteral("deadline"));
+            deadline->setSingleShot(true);
+            connect(deadline, &QTimer::timeout, socket, &QLocalSocket::abort);
+            deadline->start(requestTime);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
         }
     });
@@ -192,6 +223,13 @@ SingleInstance::Claim SingleInstance::claim() {
     return Claim::primary;
 }
 
+bool SingleInstance::isRideName(const QString& name) {
+    if (name.isEmpty() || name == u'.' || name == QLatin1String("..") || name.toUtf8().size() > maxNameBytes)
+        return false;
+    return std::none_of(name.cbegin(), name.cend(),
+                        [](QChar c) { return c == u'/' || c.category() == QChar::Other_Control; });
+}
+
 void SingleInstance::answer(QLocalSocket* socket) {
     if (!socket->canReadLine()) {
         if (socket->bytesAvailable() >= maxLine)
@@ -199,6 +237,8 @@ void SingleInstance::answer(QLocalSocket* socket) {
         return;
     }
     const QByteArray line = socket->readLine(maxLine + 1);
+    // One request a connection: whatever follows it is not read.
+    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
     const auto reply = [socket](QByteArrayView text) {
         socket->write(text.data(), text.size());
         socket->flush(); // the answer goes out even if the event loop is busy next
@@ -216,6 +256,31 @@ void SingleInstance::answer(QLocalSocket* socket) {
         // Acted on before the answer, so a later copy that hears "ok" finds the folder taken.
         emit folderHandedOver(*folder);
         reply(confirmation);
+    } else if (line.startsWith(retryRequest)) {
+        const auto name = requestedRide(line);
+        if (!name) {
+            reply(refusal);
+            return;
+        }
+        if (!m_retryHandler) {
+            reply(busy);
+            return;
+        }
+        if (auto* deadline =
+                socket->findChild<QTimer*>(QStringLiteral("deadline"), Qt::FindDirectChildrenOnly))
+            deadline->start(answerTime);
+        // The caller may be gone by the time the rides are due: then nobody is told.
+        auto answered = std::make_shared<bool>(false);
+        m_retryHandler(*name, [target = QPointer<QLocalSocket>(socket), answered](int count) {
+            if (*answered || !target || target->state() != QLocalSocket::ConnectedState)
+                return;
+            *answered = true;
+            const QByteArray text = count > 0 ? madeDue.toByteArray() + QByteArray::number(count) + '\n'
+                                              : noSuchRide.toByteArray();
+            target->write(text);
+            target->flush();
+            target->disconnectFromServer();
+        });
     } else {
         socket->abort();
     }
@@ -257,6 +322,28 @@ SingleInstance::HandOver SingleInstance::handOverFolder(const QString& folder,
     if (reply == refusal)
         return HandOver::refused;
     return HandOver::unreachable;
+}
+
+SingleInstance::Retry SingleInstance::retryOnPrimary(const QString& name,
+                                                     std::chrono::milliseconds timeout) const {
+    const QByteArray request = retryRequest.toByteArray() + name.toUtf8().toBase64() + '\n';
+    const QByteArray reply = ask(request, timeout);
+    Retry result;
+    if (reply == noSuchRide) {
+        result.outcome = Retry::Outcome::noSuchRide;
+    } else if (reply == busy) {
+        result.outcome = Retry::Outcome::busy;
+    } else if (reply == refusal) {
+        result.outcome = Retry::Outcome::refused;
+    } else if (reply.startsWith(madeDue) && reply.endsWith('\n')) {
+        bool ok = false;
+        const int count = reply.sliced(madeDue.size(), reply.size() - madeDue.size() - 1).toInt(&ok);
+        if (ok && count > 0) {
+            result.outcome = Retry::Outcome::madeDue;
+            result.count = count;
+        }
+    }
+    return result;
 }
 
 namespace OneCopy {
