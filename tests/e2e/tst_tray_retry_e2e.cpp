@@ -43,9 +43,13 @@ const QString rider = QStringLiteral("rider@velotta.test");
 struct Child {
     std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
     ~Child() {
+        // Asked first, so that Xvfb removes its lock file and the display number is free again.
         if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(5000);
+            process->terminate();
+            if (!process->waitForFinished(5000)) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
         }
     }
 };
