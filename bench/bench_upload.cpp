@@ -3,6 +3,10 @@
 
 #include <QFile>
 
+#ifdef VELOTTA_BENCH_SODIUM
+#include <sodium.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -66,5 +70,24 @@ void uploadBody() {
     }
     std::sort(times.begin(), times.end());
     std::printf("upload_body_15mib_ms %.2f ms\n", times[times.size() / 2]);
+
+#ifdef VELOTTA_BENCH_SODIUM
+    // libsodium's Base64 of the same bytes, the encoder the body could have used instead of its own.
+    if (sodium_init() >= 0) {
+        QByteArray text(qsizetype(sodium_base64_ENCODED_LEN(size, sodium_base64_VARIANT_ORIGINAL)),
+                        Qt::Uninitialized);
+        times.clear();
+        for (int run = 0; run < 9; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            sodium_bin2base64(text.data(), size_t(text.size()),
+                              reinterpret_cast<const unsigned char*>(fit.constData()), size_t(size),
+                              sodium_base64_VARIANT_ORIGINAL);
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("base64_libsodium_15mib_ms %.2f ms\n", times[times.size() / 2]);
+    }
+#endif
     std::fflush(stdout);
 }

@@ -114,11 +114,14 @@ public:
     static std::optional<Instant> internetDate(const QString& text);
     // The upload request body {"file":"<Base64>","name":<name>}, built in one buffer.
     static QByteArray uploadBody(const QByteArray& fit, const QString& name);
+    // The same into body, reusing its memory when it is large enough and not shared.
+    static void writeUploadBody(QByteArray& body, const QByteArray& fit, const QString& name);
 
     // Session renewal: the renewed session, nothing when the refresh token was refused, or network.
     QCoro::Task<SignInResult<std::optional<RiderSession>>> refresh(RiderSession session) const override;
     // Ride upload; never fails.
     QCoro::Task<UploadOutcome> upload(QByteArray fit, QString accessToken, QString name) const override;
+    void releaseScratch() const override;
 
     // E-mail sign-in.
     QCoro::Task<SignInResult<Done>> sendCode(QString email) const;

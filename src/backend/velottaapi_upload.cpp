@@ -6,6 +6,9 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace velotta {
@@ -17,19 +20,48 @@ Q_LOGGING_CATEGORY(lcNetwork, "velotta.network", QtWarningMsg)
 
 constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+// Every 12-bit value as its two Base64 characters, in memory order: three bytes are two look-ups.
+struct Base64Pairs {
+    std::array<std::uint16_t, 4096> pair{};
+    constexpr Base64Pairs() {
+        for (unsigned i = 0; i < pair.size(); ++i) {
+            const auto first = static_cast<unsigned char>(base64Alphabet[i >> 6]);
+            const auto second = static_cast<unsigned char>(base64Alphabet[i & 0x3f]);
+            pair[i] = std::endian::native == std::endian::little ? std::uint16_t(first | second << 8)
+                                                                 : std::uint16_t(first << 8 | second);
+        }
+    }
+};
+constexpr Base64Pairs base64Pairs;
+
 qsizetype base64Size(qsizetype bytes) {
     return 4 * ((bytes + 2) / 3);
 }
 
-// Standard Base64 with padding, written straight into out (base64Size(size) bytes).
+char* putPair(char* out, unsigned twelveBits) {
+    std::memcpy(out, &base64Pairs.pair[twelveBits], 2);
+    return out + 2;
+}
+
+// Standard Base64 with padding, written straight into out (base64Size(size) bytes). Six bytes at a
+// time from one 8-byte load: about two and a half times the speed of a character-by-character loop,
+// where libsodium's constant-time encoder is ten times slower (bench/bench_upload.cpp measures both).
 char* encodeBase64(const unsigned char* in, qsizetype size, char* out) {
     qsizetype i = 0;
+    for (; i + 8 <= size; i += 6) {
+        std::uint64_t word;
+        std::memcpy(&word, in + i, sizeof word);
+        if constexpr (std::endian::native == std::endian::little)
+            word = __builtin_bswap64(word);
+        out = putPair(out, unsigned(word >> 52) & 0xfff);
+        out = putPair(out, unsigned(word >> 40) & 0xfff);
+        out = putPair(out, unsigned(word >> 28) & 0xfff);
+        out = putPair(out, unsigned(word >> 16) & 0xfff);
+    }
     for (; i + 3 <= size; i += 3) {
         const unsigned triple = (unsigned(in[i]) << 16) | (unsigned(in[i + 1]) << 8) | unsigned(in[i + 2]);
-        *out++ = base64Alphabet[(triple >> 18) & 0x3f];
-        *out++ = base64Alphabet[(triple >> 12) & 0x3f];
-        *out++ = base64Alphabet[(triple >> 6) & 0x3f];
-        *out++ = base64Alphabet[triple & 0x3f];
+        out = putPair(out, triple >> 12);
+        out = putPair(out, triple & 0xfff);
     }
     const qsizetype rest = size - i;
     if (rest > 0) {
@@ -121,6 +153,11 @@ bool isHeaderValue(const QByteArray& value) {
     });
 }
 
+QByteArray& spareBody() {
+    thread_local QByteArray spare;
+    return spare;
+}
+
 char* copyInto(char* out, const char* bytes, qsizetype size) {
     std::memcpy(out, bytes, static_cast<size_t>(size));
     return out + size;
@@ -129,6 +166,12 @@ char* copyInto(char* out, const char* bytes, qsizetype size) {
 } // namespace
 
 QByteArray VelottaAPI::uploadBody(const QByteArray& fit, const QString& name) {
+    QByteArray body;
+    writeUploadBody(body, fit, name);
+    return body;
+}
+
+void VelottaAPI::writeUploadBody(QByteArray& body, const QByteArray& fit, const QString& name) {
     // A 15 MiB ride gives a 20 MiB body: it is sized once and the Base64 is written straight into
     // it, so building it costs one body and no intermediate copies.
     static constexpr char opening[] = "{\"file\":\"";
@@ -137,15 +180,22 @@ QByteArray VelottaAPI::uploadBody(const QByteArray& fit, const QString& name) {
     const qsizetype openingSize = sizeof(opening) - 1;
     const qsizetype middleSize = sizeof(middle) - 1;
 
-    QByteArray body;
-    body.resize(openingSize + base64Size(fit.size()) + middleSize + quotedName.size() + 1);
+    const qsizetype size = openingSize + base64Size(fit.size()) + middleSize + quotedName.size() + 1;
+    if (body.isDetached() && body.capacity() >= size) {
+        body.resize(size); // the pages are already there: no allocation, no first-touch faults
+    } else {
+        body = QByteArray(size, Qt::Uninitialized); // nothing of the old contents is worth copying
+    }
     char* out = body.data();
     out = copyInto(out, opening, openingSize);
     out = encodeBase64(reinterpret_cast<const unsigned char*>(fit.constData()), fit.size(), out);
     out = copyInto(out, middle, middleSize);
     out = copyInto(out, quotedName.constData(), quotedName.size());
     *out = '}';
-    return body;
+}
+
+void VelottaAPI::releaseScratch() const {
+    spareBody().clear();
 }
 
 QCoro::Task<UploadOutcome> VelottaAPI::upload(QByteArray fit, QString accessToken, QString name) const {
@@ -168,7 +218,9 @@ QCoro::Task<UploadOutcome> VelottaAPI::uploadCall(VelottaAPI api, QByteArray fit
     if (!url.isValid() || !isHeaderValue(key) || !isHeaderValue(authorization))
         co_return noConnection;
 
-    QByteArray body = uploadBody(fit, name);
+    // One body buffer per thread, reused from ride to ride of a pass and released when it ends.
+    QByteArray body = std::exchange(spareBody(), QByteArray());
+    writeUploadBody(body, fit, name);
     fit = QByteArray(); // drop this call's reference to the file while the body is sent
     // Rides go over a connection of our own: Qt's HTTP client leaves Nagle's algorithm on, and the
     // tail of every body then waits for the server's delayed acknowledgement.
@@ -180,8 +232,11 @@ QCoro::Task<UploadOutcome> VelottaAPI::uploadCall(VelottaAPI api, QByteArray fit
     const qsizetype sent = body.size();
     QElapsedTimer clock;
     clock.start();
-    const auto reply = co_await HttpConnection::forThisThread().post(url, std::move(headers), std::move(body),
+    const auto reply = co_await HttpConnection::forThisThread().post(url, std::move(headers), body,
                                                                      api.m_timeout, deadline, maxReplyBytes);
+    // The connection has let go of the body by now, so the buffer is ours alone again.
+    body.resize(0);
+    spareBody() = std::move(body);
     if (!reply) {
         qCDebug(lcNetwork).noquote() << "POST" << url.path() << "sent" << sent << "bytes: no reply after"
                                      << clock.elapsed() << "ms";

@@ -13,11 +13,22 @@ namespace velotta::DirectoryListing {
 
 namespace {
 
-bool isUtf8(QByteArrayView bytes) {
-    if (std::all_of(bytes.begin(), bytes.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        return true;
+// The name as text: plain ASCII, nearly every name, is widened in the same pass that checks it;
+// anything else is decoded as UTF-8. ascii tells which it was.
+QString nameText(QByteArrayView raw, bool& ascii) {
+    QString name(raw.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(name.data());
+    unsigned char seen = 0;
+    for (const char c : raw) {
+        const auto byte = static_cast<unsigned char>(c);
+        seen |= byte;
+        *out++ = byte;
     }
+    ascii = seen < 0x80;
+    return ascii ? name : QString::fromUtf8(raw);
+}
+
+bool isUtf8(QByteArrayView bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(bytes);
     return !decoder.hasError();
@@ -32,13 +43,18 @@ std::optional<QList<Entry>> entries(const QString& folder, const std::function<b
     }
     const int fd = ::dirfd(dir);
     QList<Entry> result;
-    result.reserve(256);
+    // A guess from the folder's own size (ext4 and tmpfs give a few dozen bytes an entry), so a
+    // folder of 10,000 rides does not grow the list six times over.
+    struct stat folderInfo {};
+    const qint64 guess = ::fstat(fd, &folderInfo) == 0 ? qint64(folderInfo.st_size) / 24 : 0;
+    result.reserve(qsizetype(std::clamp<qint64>(guess, 256, 1 << 20)));
     while (const dirent* item = ::readdir(dir)) {
         if (item->d_name[0] == '.') {
             continue; // hidden, and "." / ".."
         }
         const QByteArrayView raw(item->d_name);
-        const QString name = QString::fromUtf8(raw);
+        bool ascii = true;
+        QString name = nameText(raw, ascii);
         if (!wanted(name)) {
             continue;
         }
@@ -47,8 +63,8 @@ std::optional<QList<Entry>> entries(const QString& folder, const std::function<b
             continue;
         }
         Entry entry;
-        entry.name = name;
-        if (!isUtf8(raw)) {
+        entry.name = std::move(name);
+        if (!ascii && !isUtf8(raw)) {
             entry.rawName = raw.toByteArray(); // the only way back to the file
         }
         entry.size = static_cast<qint64>(info.st_size);

@@ -19,6 +19,8 @@ struct FitFile {
     // The ride's identity in the ledger: the name and the size, so a rewritten file is a new ride.
     // A name that is not valid UTF-8 also carries its bytes in hex, so two such names never share a key.
     QString key() const;
+    // The same into key, reusing its memory.
+    void writeKey(QString& key) const;
     // The bytes to open the file by.
     QByteArray fileName() const;
 

@@ -62,19 +62,18 @@ bool isFinishedRide(const FitFile& file, Instant now) {
 }
 
 std::optional<QList<FitFile>> list(const QString& folder) {
-    const auto entries =
-        DirectoryListing::entries(folder, [](QStringView name) { return hasFitExtension(name); });
+    auto entries = DirectoryListing::entries(folder, [](QStringView name) { return hasFitExtension(name); });
     if (!entries) {
         return std::nullopt;
     }
     QList<FitFile> files;
     files.reserve(entries->size());
-    for (const auto& entry : *entries) {
+    for (auto& entry : *entries) {
         if (!entry.regularFile) {
             continue;
         }
-        files.append(FitFile{entry.name, entry.size.value_or(0),
-                             entry.modified.value_or(Instant::distantPast()), entry.rawName});
+        files.append(FitFile{std::move(entry.name), entry.size.value_or(0),
+                             entry.modified.value_or(Instant::distantPast()), std::move(entry.rawName)});
     }
     return files;
 }
@@ -82,8 +81,13 @@ std::optional<QList<FitFile>> list(const QString& folder) {
 QList<FitFile> toSend(const QList<FitFile>& files, Instant now, const Ledger& ledger) {
     QList<FitFile> due;
     due.reserve(files.size());
+    QString key; // one buffer for every file's key: a folder of 10,000 rides asks 10,000 times
     for (const auto& file : files) {
-        if (isFinishedRide(file, now) && ledger.shouldTry(file.key(), now)) {
+        if (!isFinishedRide(file, now)) {
+            continue;
+        }
+        file.writeKey(key);
+        if (ledger.shouldTry(key, now)) {
             due.append(file);
         }
     }

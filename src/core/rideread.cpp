@@ -18,8 +18,12 @@ Instant modifiedOf(const struct stat& info) {
 
 } // namespace
 
-RideRead RideRead::from(const QByteArray& path, qint64 limit) {
+RideRead RideRead::from(const QByteArray& path, qint64 limit, QByteArray buffer) {
     RideRead result;
+    if (buffer.isDetached()) {
+        result.bytes = std::move(buffer);
+        result.bytes.resize(0); // keeps its memory
+    }
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         result.error = errno;

@@ -24,7 +24,9 @@ struct RideRead {
     // Reads at most limit + 1 bytes of the file at path (raw file-system bytes), so that a file too big
     // to send costs no more than that. Opened without following a link and without blocking, so a
     // FIFO or device swapped in after the listing can neither hang nor flood a pass.
-    static RideRead from(const QByteArray& path, qint64 limit);
+    // The bytes are read into buffer's memory when it is large enough and not shared, so a pass
+    // that hands each ride's buffer to the next reads without allocating.
+    static RideRead from(const QByteArray& path, qint64 limit, QByteArray buffer = {});
 };
 
 } // namespace velotta

@@ -30,6 +30,9 @@ public:
     // Aborts the requests the calling thread has in flight, so that a stop does not wait on a slow
     // server; each aborted call then finishes as if the connection had been lost.
     virtual void cancelInFlight() const {}
+
+    // Lets go of the buffers kept on the calling thread for the next upload; called when no pass runs.
+    virtual void releaseScratch() const {}
 };
 
 } // namespace velotta

@@ -93,9 +93,10 @@ private:
     LedgerJournal m_journal;
     Clock m_now;
     Ledger m_ledger;
-    QString m_readProblem;  // the ledger file is there but could not be read: no pass may send
-    QString m_notice;       // told with the next pass's result, once
-    bool m_unsaved = false; // the last save failed: the file lacks something already sent
+    QString m_readProblem;   // the ledger file is there but could not be read: no pass may send
+    QString m_notice;        // told with the next pass's result, once
+    bool m_unsaved = false;  // the last save failed: the file lacks something already sent
+    QByteArray m_readBuffer; // reused from ride to ride while passes run
     bool m_stopping = false;
     int m_passesRunning = 0;
     std::function<void()> m_onIdle;
@@ -205,6 +206,9 @@ QCoro::Task<PassResult> SyncEngine::Context::run(QString folder, Progress progre
         ~Finish() {
             if (--context->m_passesRunning == 0) {
                 context->m_stopping = false; // a stop ends the running pass, not the later ones
+                // An idle app keeps no ride-sized buffers.
+                context->m_readBuffer = QByteArray();
+                context->m_api->releaseScratch();
                 if (auto idle = std::exchange(context->m_onIdle, {})) {
                     idle();
                 }
@@ -359,7 +363,8 @@ QCoro::Task<SyncEngine::Context::Next> SyncEngine::Context::handle(const QString
     }
 
     // Read what the listing described, and only that: size and time come from the opened file.
-    const RideRead read = RideRead::from(QFile::encodeName(folder) + '/' + file.fileName(), maxBytes);
+    RideRead read = RideRead::from(QFile::encodeName(folder) + '/' + file.fileName(), maxBytes,
+                                   std::exchange(m_readBuffer, QByteArray()));
     if (read.status == RideRead::Status::failed) {
         co_return recordFailure(file, couldNotRead, result, remaining);
     }
@@ -394,6 +399,7 @@ QCoro::Task<SyncEngine::Context::Next> SyncEngine::Context::handle(const QString
             session = renewal.session;
             outcome = co_await m_api->upload(read.bytes, session.accessToken, SyncBackend::rideName);
         }
+        m_readBuffer = std::move(read.bytes); // the next ride is read into the same memory
 
         reason = outcome.reason();
         switch (outcome.kind()) {

@@ -266,8 +266,13 @@ void TestBackendRules::uploadBodyIsValidJsonForAnyName() {
 
 void TestBackendRules::uploadBodyCarriesTheBytes_data() {
     QTest::addColumn<QByteArray>("fit");
-    for (const int size : {0, 1, 2, 3, 4, 5, 6})
-        QTest::addRow("%d bytes", size) << QByteArray(size, '\xfb');
+    // Every length up to three blocks of six, so each way a file can end is met.
+    for (int size = 0; size <= 20; ++size) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(0xfb - 37 * i);
+        QTest::addRow("%d bytes", size) << bytes;
+    }
     QByteArray everyByte;
     for (int i = 0; i < 256; ++i)
         everyByte.append(static_cast<char>(i));
@@ -289,6 +294,15 @@ void TestBackendRules::uploadBodyCarriesTheBytes() {
         QByteArray::AbortOnBase64DecodingErrors);
     QVERIFY(decoded);
     QCOMPARE(*decoded, fit);
+
+    // Built again into the buffer of a longer body, and into one still shared with another holder.
+    QByteArray reused = VelottaAPI::uploadBody(QByteArray(400'000, 'x'), QStringLiteral("Zwift ride"));
+    VelottaAPI::writeUploadBody(reused, fit, QStringLiteral("Zwift ride"));
+    QCOMPARE(reused, body);
+    QByteArray shared = reused;
+    const QByteArray before = shared;
+    VelottaAPI::writeUploadBody(reused, QByteArray(10, 'y'), QStringLiteral("Zwift ride"));
+    QCOMPARE(shared, before);
 }
 
 void TestBackendRules::configurationProblem_data() {

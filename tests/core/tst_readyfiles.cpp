@@ -58,6 +58,28 @@ private slots:
     void keyNamesTheSize() {
         QCOMPARE(FitFile({"x.fit", 5000, now}).key(), QStringLiteral("x.fit|5000"));
         QCOMPARE(FitFile({"x.fit", 0, now}).key(), QStringLiteral("x.fit|0"));
+        QCOMPARE(FitFile({"x.fit", 9'223'372'036'854'775'807, now}).key(),
+                 QStringLiteral("x.fit|9223372036854775807"));
+    }
+
+    // One buffer serves every key of a listing: whatever it held before, and whoever shares it.
+    void keysWrittenIntoOneBuffer() {
+        const QList<FitFile> files{{QStringLiteral("2026-12-16-07-30-00-long-name.fit"), 123456, now},
+                                   {QStringLiteral("a.fit"), 7, now},
+                                   {QString::fromUtf8("caf\xe9.fit"), 5000, now, QByteArray("caf\xe9.fit")},
+                                   {QStringLiteral("🚲.fit"), 2048, now}};
+        const QStringList expected{"2026-12-16-07-30-00-long-name.fit|123456", "a.fit|7",
+                                   QString::fromUtf8("caf\xe9.fit") + "|5000|636166e92e666974",
+                                   QStringLiteral("🚲.fit|2048")};
+        QString key;
+        for (int i = 0; i < files.size(); ++i) {
+            const QString held = key; // a copy taken earlier keeps its text
+            files[i].writeKey(key);
+            QCOMPARE(key, expected[i]);
+            QCOMPARE(files[i].key(), expected[i]);
+            if (i > 0)
+                QCOMPARE(held, expected[i - 1]);
+        }
     }
 
     void namesThatAreNotUtf8KeepTheirBytes() {
@@ -90,6 +112,8 @@ private slots:
         const Instant t = now - 3600;
         folder.write("a.fit", 3000, t);
         folder.write("RIDE.FIT", 4000, t + 1);
+        folder.write(QStringLiteral("café.fit"), 4000, t + 1); // names beyond ASCII come through whole
+        folder.write(QStringLiteral("🚲.fit"), 4000, t + 1);
         folder.write("ride.fit.tmp", 4000, t);
         folder.write("notes.txt", 4000, t);
         folder.write(".hidden.fit", 4000, t);
@@ -102,8 +126,10 @@ private slots:
         QVERIFY(files);
         auto listed = names(*files);
         listed.sort();
-        QCOMPARE(listed, QStringList({"RIDE.FIT", "a.fit"}));
+        QCOMPARE(listed,
+                 QStringList({"RIDE.FIT", "a.fit", QStringLiteral("café.fit"), QStringLiteral("🚲.fit")}));
         for (const auto& file : *files) {
+            QVERIFY(file.rawName.isEmpty());
             const qint64 size = file.name == "a.fit" ? 3000 : 4000;
             QCOMPARE(file.size, size);
             QCOMPARE(file.modified, file.name == "a.fit" ? t : t + 1);

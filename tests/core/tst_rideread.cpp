@@ -43,6 +43,26 @@ private slots:
         QCOMPARE(result.bytes, RideFolder::fitBytes(size).left(read));
     }
 
+    // A buffer handed in is read into when it is ours alone; one still shared is never written.
+    void readsIntoTheBufferItIsGiven() {
+        RideFolder folder;
+        folder.writeBytes("big.fit", RideFolder::fitBytes(300'000, 'b'), Instant::now());
+        folder.writeBytes("small.fit", RideFolder::fitBytes(3'000, 's'), Instant::now());
+        const qint64 limit = 4 << 20;
+
+        RideRead big = RideRead::from(path(folder, "big.fit"), limit);
+        const char* memory = big.bytes.constData();
+        RideRead small = RideRead::from(path(folder, "small.fit"), limit, std::move(big.bytes));
+        QCOMPARE(small.status, RideRead::Status::read);
+        QCOMPARE(small.bytes, RideFolder::fitBytes(3'000, 's'));
+        QCOMPARE(small.bytes.constData(), memory); // the same memory, no new allocation
+
+        const QByteArray held = small.bytes;
+        const RideRead again = RideRead::from(path(folder, "big.fit"), limit, small.bytes);
+        QCOMPARE(again.bytes, RideFolder::fitBytes(300'000, 'b'));
+        QCOMPARE(held, RideFolder::fitBytes(3'000, 's'));
+    }
+
     void refusesWhatIsNoLongerARegularFile() {
         RideFolder folder;
         QCOMPARE(::mkfifo(path(folder, "fifo.fit").constData(), 0600), 0); // nobody writes: would block

@@ -157,6 +157,32 @@ private slots:
         QCOMPARE(await(r->engine->run(r->folder.path())), expected);
     }
 
+    // Each ride is read into the memory of the one before; every upload must still carry its own
+    // file whole, also when the backend holds on to an earlier ride's bytes.
+    void eachUploadCarriesItsOwnFile_data() {
+        QTest::addColumn<bool>("holdBytes");
+        QTest::newRow("bytes let go") << false;
+        QTest::newRow("bytes held") << true;
+    }
+    void eachUploadCarriesItsOwnFile() {
+        QFETCH(bool, holdBytes);
+        auto r = rig(fresh());
+        r->backend.state->holdBytes = holdBytes;
+        const QList<QByteArray> files{RideFolder::fitBytes(300'000, 'a'), RideFolder::fitBytes(4'000, 'b'),
+                                      RideFolder::fitBytes(200'001, 'c'), RideFolder::fitBytes(400'000, 'd')};
+        for (int i = 0; i < files.size(); ++i)
+            r->folder.writeBytes(QStringLiteral("%1.fit").arg(i), files[i],
+                                 settled() + i); // sent in this order
+
+        QCOMPARE(await(r->engine->run(r->folder.path())).sent, 4);
+        const auto uploads = r->backend.uploads();
+        QCOMPARE(uploads.size(), files.size());
+        for (int i = 0; i < files.size(); ++i)
+            QVERIFY2(uploads[i].content == files[i],
+                     qPrintable(QStringLiteral("ride %1 arrived altered").arg(i)));
+        QCOMPARE(r->backend.state->scratchReleases, 1); // once the pass is over, nothing is kept
+    }
+
     void otherOperationsRunWhileAnUploadWaits() {
         auto r = rig(fresh());
         r->folder.write("a.fit", 3000, settled());

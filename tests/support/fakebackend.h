@@ -24,6 +24,7 @@ public:
         qsizetype bytes;
         QString token;
         QString name;
+        QByteArray content; // a copy, or the very bytes given when holdBytes is set
     };
     struct State {
         QMutex mutex;
@@ -36,6 +37,8 @@ public:
         std::function<void()> onCancel; // runs on the caller's thread
         QList<QThread*> cancelThreads;
         QList<QThread*> uploadThreads;
+        bool holdBytes = false; // keep a reference to each upload's bytes, as a slow backend might
+        int scratchReleases = 0;
     };
 
     std::shared_ptr<State> state = std::make_shared<State>();
@@ -56,7 +59,8 @@ public:
         {
             QMutexLocker lock(&s->mutex);
             index = int(s->uploads.size());
-            s->uploads.append({fit.size(), token, name});
+            s->uploads.append(
+                {fit.size(), token, name, s->holdBytes ? fit : QByteArray(fit.constData(), fit.size())});
             s->uploadThreads.append(QThread::currentThread());
             gate = s->gate;
             hook = s->onUpload;
@@ -82,6 +86,11 @@ public:
         if (hook) {
             hook();
         }
+    }
+
+    void releaseScratch() const override {
+        QMutexLocker lock(&state->mutex);
+        ++state->scratchReleases;
     }
 
     QList<Upload> uploads() const {
