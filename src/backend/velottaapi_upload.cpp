@@ -95,7 +95,7 @@ QCoro::Task<UploadOutcome> VelottaAPI::uploadCall(VelottaAPI api, QByteArray fit
         api.m_baseURL.resolved(QUrl(QStringLiteral("functions/v1/fit-upload"), QUrl::StrictMode));
     const QByteArray key = api.m_anonKey.toUtf8();
     const QByteArray authorization = "Bearer " + accessToken.toUtf8();
-    if (!url.isValid() || !isHeaderValue(key) || !isHeaderValue(authorization))
+    if (!url.isValid() || url.isRelative() || !isHeaderValue(key) || !isHeaderValue(authorization))
         co_return noConnection;
 
     QByteArray body = uploadBody(fit, name);
