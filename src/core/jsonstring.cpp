@@ -6,83 +6,101 @@ namespace {
 
 constexpr char hexDigits[] = "0123456789abcdef";
 
-void appendEscape(QByteArray& out, char16_t unit) {
-    out.append("\\u");
-    out.append(hexDigits[(unit >> 12) & 0xf]);
-    out.append(hexDigits[(unit >> 8) & 0xf]);
-    out.append(hexDigits[(unit >> 4) & 0xf]);
-    out.append(hexDigits[unit & 0xf]);
+// The longest form of one UTF-16 unit: "\u00XX" (six bytes); a pair needs four for two units.
+constexpr qsizetype longestPerUnit = 6;
+
+char* writeEscape(char* out, char16_t unit) {
+    *out++ = '\\';
+    *out++ = 'u';
+    *out++ = hexDigits[(unit >> 12) & 0xf];
+    *out++ = hexDigits[(unit >> 8) & 0xf];
+    *out++ = hexDigits[(unit >> 4) & 0xf];
+    *out++ = hexDigits[unit & 0xf];
+    return out;
 }
 
-void appendUtf8(QByteArray& out, char32_t cp) {
+char* writeShortEscape(char* out, char letter) {
+    *out++ = '\\';
+    *out++ = letter;
+    return out;
+}
+
+char* writeUtf8(char* out, char32_t cp) {
     if (cp < 0x800) {
-        out.append(char(0xc0 | (cp >> 6)));
-        out.append(char(0x80 | (cp & 0x3f)));
+        *out++ = char(0xc0 | (cp >> 6));
+        *out++ = char(0x80 | (cp & 0x3f));
     } else if (cp < 0x10000) {
-        out.append(char(0xe0 | (cp >> 12)));
-        out.append(char(0x80 | ((cp >> 6) & 0x3f)));
-        out.append(char(0x80 | (cp & 0x3f)));
+        *out++ = char(0xe0 | (cp >> 12));
+        *out++ = char(0x80 | ((cp >> 6) & 0x3f));
+        *out++ = char(0x80 | (cp & 0x3f));
     } else {
-        out.append(char(0xf0 | (cp >> 18)));
-        out.append(char(0x80 | ((cp >> 12) & 0x3f)));
-        out.append(char(0x80 | ((cp >> 6) & 0x3f)));
-        out.append(char(0x80 | (cp & 0x3f)));
+        *out++ = char(0xf0 | (cp >> 18));
+        *out++ = char(0x80 | ((cp >> 12) & 0x3f));
+        *out++ = char(0x80 | ((cp >> 6) & 0x3f));
+        *out++ = char(0x80 | (cp & 0x3f));
     }
+    return out;
 }
 
 } // namespace
 
 void appendJsonString(QByteArray& out, QStringView text) {
-    out.append('"');
+    // Written straight into room for the longest form, then cut to size: growing keeps the
+    // capacity, so a caller appending many strings (the ledger's save) allocates only as out grows.
+    const qsizetype start = out.size();
     const qsizetype n = text.size();
+    out.resize(start + n * longestPerUnit + 2);
+    char* const begin = out.data() + start;
+    char* p = begin;
+    *p++ = '"';
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t unit = text[i].unicode();
         if (unit >= 0x20 && unit < 0x80) {
             if (unit == u'"' || unit == u'\\') {
-                out.append('\\');
+                *p++ = '\\';
             }
-            out.append(char(unit));
+            *p++ = char(unit);
             continue;
         }
         switch (unit) {
         case u'\b':
-            out.append("\\b");
+            p = writeShortEscape(p, 'b');
             continue;
         case u'\f':
-            out.append("\\f");
+            p = writeShortEscape(p, 'f');
             continue;
         case u'\n':
-            out.append("\\n");
+            p = writeShortEscape(p, 'n');
             continue;
         case u'\r':
-            out.append("\\r");
+            p = writeShortEscape(p, 'r');
             continue;
         case u'\t':
-            out.append("\\t");
+            p = writeShortEscape(p, 't');
             continue;
         case 0xfeff:
-            appendEscape(out, unit);
+            p = writeEscape(p, unit);
             continue;
         default:
             break;
         }
         if (unit < 0x20) {
-            appendEscape(out, unit);
+            p = writeEscape(p, unit);
         } else if (QChar::isHighSurrogate(unit) && i + 1 < n && text[i + 1].isLowSurrogate()) {
-            appendUtf8(out, QChar::surrogateToUcs4(unit, text[i + 1].unicode()));
+            p = writeUtf8(p, QChar::surrogateToUcs4(unit, text[i + 1].unicode()));
             ++i;
         } else if (QChar::isSurrogate(unit)) {
-            appendUtf8(out, 0xfffd);
+            p = writeUtf8(p, 0xfffd);
         } else {
-            appendUtf8(out, unit);
+            p = writeUtf8(p, unit);
         }
     }
-    out.append('"');
+    *p++ = '"';
+    out.resize(start + (p - begin));
 }
 
 QByteArray jsonString(QStringView text) {
     QByteArray out;
-    out.reserve(text.size() + 2);
     appendJsonString(out, text);
     return out;
 }
