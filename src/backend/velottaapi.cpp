@@ -19,8 +19,6 @@
 #include <QThreadStorage>
 #include <QTimer>
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
 #include <unordered_set>
@@ -144,16 +142,31 @@ QString VelottaAPI::configurationProblem(const QString& baseURL, const QString& 
     return {};
 }
 
+namespace {
+
+QString liveBaseURL() {
+    return setting("VELOTTA_BASE_URL", config::baseUrl);
+}
+
+QString liveAnonKey() {
+    return setting("VELOTTA_ANON_KEY", config::anonKey);
+}
+
+} // namespace
+
+QString VelottaAPI::liveConfigurationProblem() {
+    return configurationProblem(liveBaseURL(), liveAnonKey());
+}
+
 const VelottaAPI& VelottaAPI::live() {
     static const VelottaAPI api = [] {
-        const QString baseURL = setting("VELOTTA_BASE_URL", config::baseUrl);
-        const QString anonKey = setting("VELOTTA_ANON_KEY", config::anonKey);
-        const QString problem = configurationProblem(baseURL, anonKey);
-        if (!problem.isEmpty()) {
-            // A build or environment fault: nothing can work, and the rider must see why.
-            std::fprintf(stderr, "Velotta Sync: configuration fault: %s\n", qUtf8Printable(problem));
-            std::fflush(stderr);
-            std::_Exit(EXIT_FAILURE);
+        const QString baseURL = liveBaseURL();
+        const QString anonKey = liveAnonKey();
+        if (!configurationProblem(baseURL, anonKey).isEmpty()) {
+            // The program refuses such settings before it starts; should anyone still get here, a
+            // client with no address sends nothing anywhere and every call reports no connection.
+            qCWarning(lcNetwork) << "backend settings refused; no request will be sent";
+            return VelottaAPI(QUrl(), QString());
         }
         QUrl url(baseURL, QUrl::StrictMode);
         url.setPath(QString());
@@ -198,6 +211,8 @@ QCoro::Task<SignInResult<VelottaAPI::Reply>> VelottaAPI::postRaw(QString path, Q
 QCoro::Task<SignInResult<VelottaAPI::Reply>> VelottaAPI::send(VelottaAPI api, QString path, QByteArray body,
                                                               std::optional<QString> bearer,
                                                               std::chrono::milliseconds deadline) {
+    if (api.m_baseURL.isEmpty())
+        co_return SignInError::network(); // the client of refused settings: no address to send to
     const QUrl url = api.m_baseURL.resolved(QUrl(path, QUrl::StrictMode));
     if (!url.isValid())
         qFatal("VelottaAPI: the request path does not form a URL");

@@ -85,9 +85,12 @@ public:
     std::chrono::milliseconds uploadDeadline(qint64 bodyBytes) const;
 
     // The configured client: the build settings, overridden by VELOTTA_BASE_URL and VELOTTA_ANON_KEY
-    // when those are set. Made on first use; a configuration fault stops the process with a message
-    // on stderr.
+    // when those are set. Made on first use. The program checks liveConfigurationProblem() before it
+    // starts; with settings that have a problem this is a client with no address, whose every call
+    // ends as no connection.
     static const VelottaAPI& live();
+    // configurationProblem() of the settings live() uses.
+    static QString liveConfigurationProblem();
     // Why these settings cannot make a client, or an empty text when they can: the base URL must be
     // an https origin (scheme, host, optional port), or plain http on a loopback host, and the key
     // must be a non-empty header value.

@@ -1,6 +1,7 @@
 #include "backend/velottaapi.h"
 
 #include "backend/httpconnection.h"
+#include "core/jsonstring.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -74,77 +75,6 @@ char* encodeBase64(const unsigned char* in, qsizetype size, char* out) {
     return out;
 }
 
-void appendUtf8(QByteArray& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xc0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3f));
-    } else if (cp < 0x10000) {
-        out += char(0xe0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3f));
-        out += char(0x80 | (cp & 0x3f));
-    } else {
-        out += char(0xf0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3f));
-        out += char(0x80 | ((cp >> 6) & 0x3f));
-        out += char(0x80 | (cp & 0x3f));
-    }
-}
-
-// text as a quoted JSON string in UTF-8. A lone surrogate has no UTF-8 form and becomes U+FFFD, so
-// the result is valid JSON and valid UTF-8 for any QString.
-QByteArray jsonString(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t unit = text.at(i).unicode();
-        char32_t cp = unit;
-        if (QChar::isHighSurrogate(unit) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            cp = QChar::surrogateToUcs4(unit, text.at(i + 1).unicode());
-            ++i;
-        } else if (QChar::isSurrogate(unit)) {
-            cp = 0xfffd;
-        }
-        switch (cp) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (cp < 0x20) {
-                static constexpr char hex[] = "0123456789abcdef";
-                out += "\\u00";
-                out += hex[cp >> 4];
-                out += hex[cp & 0xf];
-            } else {
-                appendUtf8(out, cp);
-            }
-        }
-    }
-    out += '"';
-    return out;
-}
-
 // A header value must stay one header: no line breaks or other control characters.
 bool isHeaderValue(const QByteArray& value) {
     return std::none_of(value.begin(), value.end(), [](char c) {
@@ -215,7 +145,7 @@ QCoro::Task<UploadOutcome> VelottaAPI::uploadCall(VelottaAPI api, QByteArray fit
         api.m_baseURL.resolved(QUrl(QStringLiteral("functions/v1/fit-upload"), QUrl::StrictMode));
     const QByteArray key = api.m_anonKey.toUtf8();
     const QByteArray authorization = "Bearer " + accessToken.toUtf8();
-    if (!url.isValid() || !isHeaderValue(key) || !isHeaderValue(authorization))
+    if (!url.isValid() || url.isRelative() || !isHeaderValue(key) || !isHeaderValue(authorization))
         co_return noConnection;
 
     // One body buffer per thread, reused from ride to ride of a pass and released when it ends.

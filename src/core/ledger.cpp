@@ -1,5 +1,7 @@
 #include "core/ledger.h"
 
+#include "core/jsonstring.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -40,22 +42,6 @@ int syncFolder(const QByteArray& folder) {
 const QLatin1String sentName("sent");
 const QLatin1String skippedName("skipped");
 const QLatin1String failedName("failed");
-
-void appendString(QByteArray& out, const QString& text) {
-    out.append('"');
-    for (const char c : text.toUtf8()) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out.append('\\').append(c);
-        } else if (u < 0x20) {
-            static constexpr char hex[] = "0123456789abcdef";
-            out.append("\\u00").append(hex[u >> 4]).append(hex[u & 0xf]);
-        } else {
-            out.append(c);
-        }
-    }
-    out.append('"');
-}
 
 // Shortest text that reads back as the same double: full precision without noise digits.
 void appendNumber(QByteArray& out, double value) {
@@ -326,13 +312,13 @@ QByteArray Ledger::encode() const {
             out.append(',');
         }
         first = false;
-        appendString(out, it.key());
+        appendJsonString(out, it.key());
         if (const auto* sent = std::get_if<Sent>(&it.value())) {
             out.append(":{\"sent\":{\"at\":");
             appendNumber(out, sent->at.referenceSeconds());
         } else if (const auto* skipped = std::get_if<Skipped>(&it.value())) {
             out.append(":{\"skipped\":{\"reason\":");
-            appendString(out, skipped->reason);
+            appendJsonString(out, skipped->reason);
             out.append(",\"at\":");
             appendNumber(out, skipped->at.referenceSeconds());
         } else {
@@ -342,7 +328,7 @@ QByteArray Ledger::encode() const {
             out.append(",\"last\":");
             appendNumber(out, failed.last.referenceSeconds());
             out.append(",\"reason\":");
-            appendString(out, failed.reason);
+            appendJsonString(out, failed.reason);
         }
         out.append("}}");
     }

@@ -257,6 +257,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     const Mode mode = commandLine->mode;
+    // A build or environment fault: nothing can work, and the rider must see why before anything starts.
+    if (const QString problem = VelottaAPI::liveConfigurationProblem(); !problem.isEmpty()) {
+        errors.line(QStringLiteral("Velotta Sync: configuration fault: %1").arg(problem));
+        return startFailed;
+    }
 
     // The single-copy guard comes before anything else is built. A second launch of the app brings
     // the first forward; a script's one-off job must not run beside it (two engines, one ledger).

@@ -1,5 +1,6 @@
 #include "platform/keychainstore.h"
 
+#include "core/jsonstring.h"
 #include "platform/logging.h"
 
 #include <velotta/config.h>
@@ -13,7 +14,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDeadlineTimer>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -227,12 +227,6 @@ Outcome runJob(Operation operation, const QString& service, QByteArray data,
     return pending->outcome;
 }
 
-QByteArray jsonString(const QString& text) {
-    // A one-element array is the shortest document Qt writes a bare string into: ["..."].
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
-}
-
 } // namespace
 
 KeychainStore::KeychainStore()
@@ -301,14 +295,14 @@ std::optional<QByteArray> KeychainStore::encode(const RiderSession& session) {
         return std::nullopt;
 
     QByteArray json = "{\"accessToken\":";
-    json += jsonString(session.accessToken);
+    appendJsonString(json, session.accessToken);
     json += ",\"refreshToken\":";
-    json += jsonString(session.refreshToken);
+    appendJsonString(json, session.refreshToken);
     json += ",\"expiresAt\":";
     json.append(number, written.ptr - number);
     if (session.email) {
         json += ",\"email\":";
-        json += jsonString(*session.email);
+        appendJsonString(json, *session.email);
     }
     json += '}';
     return json;

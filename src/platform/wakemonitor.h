@@ -7,7 +7,8 @@ namespace velotta {
 
 // Tells when the computer has woken from sleep. On Linux it listens for logind's
 // PrepareForSleep(false) on the system bus; without a system bus (containers, minimal systems) it
-// simply never fires.
+// simply never fires. The bus is the one DBUS_SYSTEM_BUS_ADDRESS names when set, as for libdbus;
+// tests point the real program at a private bus with a fake logind that way.
 class WakeMonitor : public QObject {
     Q_OBJECT
 public:

@@ -366,14 +366,14 @@ void TestBackendRules::liveSettings_data() {
                                                "VELOTTA_ANON_KEY=local-key",
                                                "VELOTTA_REVIEW_EMAIL=review@local.test"}
                                 << 0 << "http://127.0.0.1:8123 local-key review@local.test";
-    QTest::newRow("remote http stops")
-        << QStringList{"VELOTTA_BASE_URL=http://api.velotta.app"} << 1
-        << "Velotta Sync: configuration fault: The backend address \"http://api.velotta.app\" must use https";
-    QTest::newRow("garbage stops") << QStringList{"VELOTTA_BASE_URL=::nonsense::"} << 1
-                                   << "Velotta Sync: configuration fault:";
+    QTest::newRow("remote http refused") << QStringList{"VELOTTA_BASE_URL=http://api.velotta.app"} << 1
+                                         << "The backend address \"http://api.velotta.app\" must use https";
+    QTest::newRow("garbage refused") << QStringList{"VELOTTA_BASE_URL=::nonsense::"} << 1
+                                     << "The backend address \"::nonsense::\" is not a URL with a host";
 }
 
-// The child runs main() below with VELOTTA_TEST_PRINT_LIVE set: it prints what live() holds.
+// The child runs main() below with VELOTTA_TEST_PRINT_LIVE set: it prints what live() holds, or,
+// for refused settings, the problem, and ends with 1 when live() still returned (with no address).
 void TestBackendRules::liveSettings() {
     QFETCH(QStringList, environment);
     QFETCH(int, exitCode);
@@ -402,7 +402,12 @@ void TestBackendRules::liveSettings() {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("VELOTTA_TEST_PRINT_LIVE")) {
-        const VelottaAPI& api = VelottaAPI::live();
+        const QString problem = VelottaAPI::liveConfigurationProblem();
+        const VelottaAPI& api = VelottaAPI::live(); // never ends the process
+        if (!problem.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qUtf8Printable(problem));
+            return api.baseURL().isEmpty() && api.anonKey().isEmpty() ? 1 : 2;
+        }
         std::printf("%s %s %s\n", qUtf8Printable(api.baseURL().toString()), qUtf8Printable(api.anonKey()),
                     qUtf8Printable(VelottaAPI::reviewEmail()));
         return 0;

@@ -93,6 +93,7 @@ private slots:
     void resetBeforeTheReply();
     void networkLogKeepsSecrets();
     void callableFromAnyThread();
+    void refusedSettingsMakeAClientThatSendsNothing();
 };
 
 void TestVelottaAPI::requestShape_data() {
@@ -616,6 +617,25 @@ void TestVelottaAPI::callableFromAnyThread() {
     QCOMPARE(onMain, newSession + "old@b.c");
     QCOMPARE(onWorker, newSession + "old@b.c | retryLater: Unexpected reply");
     QCOMPARE(server.requests().size(), 3);
+}
+
+void TestVelottaAPI::refusedSettingsMakeAClientThatSendsNothing() {
+    // The program refuses such settings before it starts; the library itself never ends the process.
+    // Nothing else in this test calls live(), which is made once per process.
+    qputenv("VELOTTA_BASE_URL", "ftp://x");
+    qputenv("VELOTTA_ANON_KEY", "key");
+    const QString problem = VelottaAPI::liveConfigurationProblem();
+    QVERIFY(!problem.isEmpty());
+    QCOMPARE(problem, VelottaAPI::configurationProblem(QStringLiteral("ftp://x"), QStringLiteral("key")));
+
+    const VelottaAPI& api = VelottaAPI::live();
+    QVERIFY(api.baseURL().isEmpty());
+    QCOMPARE(call(api, "refresh"), QStringLiteral("network"));
+    QCOMPARE(call(api, "upload"), QStringLiteral("unreachable: No connection"));
+    QCOMPARE(call(api, "sendCode"), QStringLiteral("network"));
+    QCOMPARE(call(api, "startPairing"), QStringLiteral("network"));
+    qunsetenv("VELOTTA_BASE_URL");
+    qunsetenv("VELOTTA_ANON_KEY");
 }
 
 QTEST_GUILESS_MAIN(TestVelottaAPI)

@@ -171,7 +171,7 @@ private slots:
         ledger.markSkipped(QString::fromUtf8("a \"quoted\"\\name\n\xc3\xa9.fit|1"), "Too big",
                            Instant::fromReferenceSeconds(-5.5));
         QCOMPARE(ledger.encode(),
-                 QByteArray("{\"entries\":{\"a \\\"quoted\\\"\\\\name\\u000a"
+                 QByteArray("{\"entries\":{\"a \\\"quoted\\\"\\\\name\\n"
                             "\xc3\xa9"
                             ".fit|1\":{\"skipped\":{\"reason\":\"Too big\",\"at\":-5.5}}}}"));
 
@@ -192,6 +192,42 @@ private slots:
         QVERIFY(!ledger.save(path)); // creates the missing folders
         QCOMPARE(Ledger::load(path), ledger);
         QVERIFY(!readAll(path).contains('\n'));
+    }
+
+    void oddNamesSurviveASaveAndLoad() {
+        // A name starting with a byte order mark, which Qt's reader drops when it stands raw at the
+        // start of a string: the ride would never be found in the ledger and would go again on
+        // every start.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sent.json");
+        Ledger ledger;
+        const Instant at = Instant::fromReferenceSeconds(760000000.5);
+        ledger.markSent(QString(QChar(0xfeff)) + QStringLiteral("ride.fit|4096"), at);
+        ledger.markSent(QStringLiteral("line\nbreak\ttab.fit|4096"), at);
+        ledger.markFailed(QStringLiteral("k|1"), QStringLiteral("first line\r\nsecond \"line\""), at);
+        QVERIFY(!ledger.save(path));
+        QCOMPARE(Ledger::load(path), ledger);
+        QVERIFY(!readAll(path).contains('\n')); // one line, as the journal's records must be
+    }
+
+    void readsFilesOfTheEarlierWriter() {
+        // Before, every control character was written \u00XX and a lone surrogate as '?'. Those
+        // files load as they were, and are written again in today's form.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sent.json");
+        writeAll(path, QByteArray("{\"entries\":{\"a\\u000ab\\u0009.fit|1\":{\"sent\":{\"at\":1.5}},"
+                                  "\"k|2\":{\"failed\":{\"attempts\":2,\"last\":-2.25,"
+                                  "\"reason\":\"x?\\u000d\\u000a\\u001f\"}}}}"));
+        const Ledger ledger = Ledger::load(path);
+        QCOMPARE(ledger.entries().size(), qsizetype(2));
+        QCOMPARE(ledger.status(QStringLiteral("a\nb\t.fit|1")),
+                 Ledger::Status(Ledger::Sent{Instant::fromReferenceSeconds(1.5)}));
+        QCOMPARE(ledger.status(QStringLiteral("k|2")),
+                 Ledger::Status(Ledger::Failed{2, Instant::fromReferenceSeconds(-2.25),
+                                               QStringLiteral("x?\r\n") + QChar(0x1f)}));
+        QVERIFY(!ledger.save(path));
+        QCOMPARE(Ledger::load(path), ledger);
+        QVERIFY(readAll(path).contains("\"a\\nb\\t.fit|1\""));
     }
 
     void readsWhatOthersWrite_data() {

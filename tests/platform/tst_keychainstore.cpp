@@ -93,6 +93,11 @@ void KeychainStoreTest::encodesTheStoredForm_data() {
                         Instant::fromReferenceSeconds(-0.5),
                         {}}
         << QByteArray(R"({"accessToken":"a\"b\\c","refreshToken":"r\n","expiresAt":-0.5})");
+    QTest::newRow("lone surrogate")
+        << RiderSession{QStringLiteral("a"), QStringLiteral("r"), Instant::fromReferenceSeconds(1),
+                        QStringLiteral("x") + QChar(0xdc00)}
+        << QByteArray(
+               "{\"accessToken\":\"a\",\"refreshToken\":\"r\",\"expiresAt\":1,\"email\":\"x\xef\xbf\xbd\"}");
 }
 
 void KeychainStoreTest::encodesTheStoredForm() {
@@ -155,6 +160,12 @@ void KeychainStoreTest::decodes_data() {
     QTest::newRow("exponent") << QByteArray(R"({"accessToken":"a","refreshToken":"r","expiresAt":7.6e8})")
                               << std::optional(
                                      RiderSession{"a", "r", Instant::fromReferenceSeconds(7.6e8), {}});
+    // Qt's writer, which stored sessions before, wrote a lone surrogate as an escape; today's
+    // writes U+FFFD. A session stored then still loads as it was.
+    QTest::newRow("earlier writer: escaped lone surrogate")
+        << QByteArray(R"({"accessToken":"a\b","refreshToken":"r\u0001","expiresAt":1.5,"email":"x\ud800"})")
+        << std::optional(RiderSession{"a\b", QStringLiteral("r\u0001"), Instant::fromReferenceSeconds(1.5),
+                                      QStringLiteral("x") + QChar(0xd800)});
     QTest::newRow("expiresAt as text")
         << QByteArray(R"({"accessToken":"a","refreshToken":"r","expiresAt":"1.5"})") << none;
     QTest::newRow("no refreshToken") << QByteArray(R"({"accessToken":"a","expiresAt":1.5})") << none;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringView>
+
+namespace velotta {
+
+// The one writer of JSON strings for every format the app writes: the ledger and its journal, the
+// stored session and the upload body. The output is valid JSON in valid UTF-8 for any text, and
+// reads back with Qt's reader as the same text:
+// - '"' and '\\' are escaped; \b \f \n \r \t take their short escapes, the other characters below
+//   U+0020 \u00XX (lower-case hex). The journal keeps one record per line, so no line break may be
+//   written raw.
+// - U+FEFF is written \ufeff: Qt's reader drops it raw at the start of a string, and a ride whose
+//   name starts with one would never be found in the ledger again.
+// - A lone surrogate has no UTF-8 form and becomes U+FFFD.
+// - Everything else, U+2028 and U+2029 included, is written as its UTF-8 bytes.
+void appendJsonString(QByteArray& out, QStringView text);
+QByteArray jsonString(QStringView text);
+
+} // namespace velotta
