@@ -218,18 +218,18 @@ private slots:
             }
         }
 
-        // A free display number: the first without a lock file.
-        int number = 120;
-        while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) && number < 240) {
-            ++number;
-        }
-        const QString display = QStringLiteral(":%1").arg(number);
-        m_xvfb.process->start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"),
-                                                       QStringLiteral("0"), QStringLiteral("1024x700x24"),
-                                                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        // Xvfb picks a free display itself and writes its number to the given descriptor (here its
+        // standard output): other tests start displays of their own at the same time.
+        m_xvfb.process->start(QStringLiteral("Xvfb"),
+                              {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                               QStringLiteral("0"), QStringLiteral("1024x700x24"),
+                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         QVERIFY(m_xvfb.process->waitForStarted());
-        QVERIFY(QTest::qWaitFor(
-            [&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); }, 20'000));
+        QVERIFY(QTest::qWaitFor([&] { return m_xvfb.process->canReadLine(); }, 20'000));
+        bool numbered = false;
+        const int number = m_xvfb.process->readLine().trimmed().toInt(&numbered);
+        QVERIFY(numbered);
+        const QString display = QStringLiteral(":%1").arg(number);
         m_desktop.insert(QStringLiteral("DISPLAY"), display);
         m_desktop.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_desktop.remove(QStringLiteral("WAYLAND_DISPLAY"));
