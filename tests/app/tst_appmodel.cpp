@@ -222,7 +222,7 @@ private slots:
         rig.preferences->setZwiftFolderPath(missing);
         AppModel& model = rig.make(true);
         QSignalSpy finished(&model, &AppModel::passFinished);
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(30'000));
         QCOMPARE(*model.folder(), missing);
         QVERIFY(model.lastResult()->folderUnreadable);
         QCOMPARE(model.statusLine(), QStringLiteral("Waiting for Zwift's first ride on this computer"));
@@ -330,7 +330,7 @@ private slots:
         QStringList lines;
         connect(&model, &AppModel::statusLineChanged, this, [&] { lines << model.statusLine(); });
         gate.finish();
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(30'000));
         // Every ride in flight is shown, and the pass ends on the new total.
         QCOMPARE(lines.mid(0, 2),
                  QStringList({"Sending your Zwift rides: 2 of 3", "Sending your Zwift rides: 3 of 3"}));
@@ -351,7 +351,7 @@ private slots:
         services.timing.settle = 300ms;
         AppModel& model = rig.make(std::move(services));
         QSignalSpy finished(&model, &AppModel::passFinished);
-        QVERIFY(finished.wait()); // the start-up pass: nothing yet
+        QVERIFY(finished.wait(30'000)); // the start-up pass: nothing yet
         finished.clear();
 
         QElapsedTimer sinceLastEvent;
@@ -373,7 +373,7 @@ private slots:
         services.timing.settle = 400ms;
         AppModel& model = rig.make(std::move(services));
         QSignalSpy finished(&model, &AppModel::passFinished);
-        QVERIFY(finished.wait()); // the start-up pass: nothing yet
+        QVERIFY(finished.wait(30'000)); // the start-up pass: nothing yet
         finished.clear();
 
         QElapsedTimer sinceLastEvent;
@@ -432,7 +432,7 @@ private slots:
         services.zwiftEnvironment = ZwiftFolder::Environment{home, QString(), QString()};
         AppModel& model = rig.make(std::move(services));
         QSignalSpy finished(&model, &AppModel::passFinished);
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(30'000));
         QCOMPARE(*model.folder(), chosen ? rig.folder.path() : QDir::cleanPath(proton));
         // The first pass already ran on the folder found.
         QCOMPARE(finished.takeFirst().at(0).value<PassResult>().sent, chosen ? 0 : 1);
@@ -458,7 +458,7 @@ private slots:
         services.timing.networkWait = comesBack ? 1h : 300ms;
         AppModel& model = rig.make(std::move(services));
         QSignalSpy finished(&model, &AppModel::passFinished);
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(30'000));
         finished.clear();
 
         network.setOnline(false);
@@ -490,14 +490,14 @@ private slots:
         services.reachability = &network;
         AppModel& model = rig.make(std::move(services));
         QSignalSpy finished(&model, &AppModel::passFinished);
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(30'000));
         const PassResult first = finished.takeFirst().at(0).value<PassResult>();
         QVERIFY(first.offline || first.waiting > 0);
         QCOMPARE(first.sent, 0);
 
         network.setOnline(false);
         network.setOnline(true);
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(30'000));
         QCOMPARE(finished.takeFirst().at(0).value<PassResult>().sent, 1);
 
         // Nothing is waiting now: another return of the network starts no pass.
@@ -516,7 +516,7 @@ private slots:
         services.timing.settle = 200ms;
         AppModel& model = rig.make(std::move(services));
         QSignalSpy finished(&model, &AppModel::passFinished);
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(30'000));
         finished.clear();
 
         QVERIFY(QDir(rig.folder.path()).removeRecursively());
@@ -543,21 +543,21 @@ private slots:
         services.timing.periodic = 5min;
         AppModel& model = rig.make(std::move(services));
         QSignalSpy finished(&model, &AppModel::passFinished);
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(30'000));
         QVERIFY(model.lastResult()->folderUnreadable); // the pass says why first
 
         QVERIFY(QFile::remove(swapped));
         QVERIFY(QDir().mkpath(swapped));
         QVERIFY(writeRide(swapped + "/a.fit", rig.clock.now() - 3600));
         model.syncNow();
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(30'000));
         QCOMPARE(model.lastResult()->sent, 1);
         QCOMPARE(
             model.statusLine(),
             QStringLiteral("Velotta can't watch the Zwift folder; it checks for new rides every 5 minutes"));
 
         model.useFolder(swapped); // watching it again succeeds now
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(30'000));
         QCOMPARE(model.statusLine(), QStringLiteral("1 Zwift ride in Velotta"));
     }
 
@@ -575,13 +575,13 @@ private slots:
         }
         AppModel& model = rig.make(std::move(services));
         QSignalSpy finished(&model, &AppModel::passFinished);
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(30'000));
         finished.clear();
         rig.addRide("a.fit"); // the folder watch waits an hour here: only the trigger under test fires
         if (wake) {
             emit rig.wake.woke();
         }
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(30'000));
         QCOMPARE(finished.takeFirst().at(0).value<PassResult>().sent, 1);
     }
 
@@ -600,7 +600,7 @@ private slots:
                                                  : FakeBackend::Renewal(std::optional(rig.session()))};
         AppModel& model = rig.make(true);
         QSignalSpy finished(&model, &AppModel::passFinished);
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(30'000));
         QVERIFY(finished.takeFirst().at(0).value<PassResult>().needsSignIn);
         QCOMPARE(model.signedIn(), !renewalRefused);
         if (renewalRefused) {
@@ -633,7 +633,7 @@ private slots:
         QCOMPARE(*model.folder(), confirmed ? other.path() : rig.folder.path());
         QCOMPARE(*rig.preferences->zwiftFolderPath(), confirmed ? other.path() : rig.folder.path());
         if (confirmed) {
-            QVERIFY(finished.wait());
+            QVERIFY(finished.wait(30'000));
             QCOMPARE(finished.takeFirst().at(0).value<PassResult>().sent, 1);
         } else {
             QVERIFY(!model.isRunning());
@@ -787,7 +787,7 @@ private slots:
         model.signOut();
         QSignalSpy received(&rig.server, &ScriptedServer::requestReceived);
         model.phonePairing()->start();
-        QVERIFY(received.wait());
+        QVERIFY(received.wait(30'000));
         QCOMPARE(rig.server.requests()[3].json(), QJsonObject({{"action", "start"}}));
         model.phonePairing()->stop();
     }

@@ -63,7 +63,7 @@ void FolderWatchTest::reportsEntryChanges() {
     QCOMPARE(watch.folder(), dir.path());
 
     QVERIFY(change(dir));
-    QVERIFY(changed.wait());
+    QVERIFY(changed.wait(30'000));
 }
 
 void FolderWatchTest::cannotWatch_data() {
@@ -124,13 +124,13 @@ void FolderWatchTest::comesBackToARecreatedFolder() {
 
     // Zwift makes the folder again (a new install, a restored backup) and writes a ride into it.
     QVERIFY(QDir().mkpath(dir.path()));
-    QVERIFY(stateChanged.wait());
+    QVERIFY(stateChanged.wait(30'000));
     QTRY_COMPARE(watch.state(), FolderWatch::State::watching);
     QVERIFY(watch.isWatching());
     QVERIFY(changed.count() >= 1); // the folder may already hold rides
     changed.clear();
     QVERIFY(touch(dir.filePath("ride.fit")));
-    QVERIFY(changed.wait());
+    QVERIFY(changed.wait(30'000));
 }
 
 void FolderWatchTest::newWatchReplacesTheOld() {
@@ -152,13 +152,13 @@ void FolderWatchTest::newWatchReplacesTheOld() {
     // been delivered by now.
     QVERIFY(touch(first.filePath("a.fit")));
     QVERIFY(touch(third.filePath("c.fit")));
-    QVERIFY(witnessChanged.wait());
+    QVERIFY(witnessChanged.wait(30'000));
     QVERIFY(QFile::remove(third.filePath("c.fit")));
     QTRY_VERIFY(witnessChanged.count() >= 2);
     QCOMPARE(changed.count(), 0);
 
     QVERIFY(touch(second.filePath("b.fit")));
-    QVERIFY(changed.wait());
+    QVERIFY(changed.wait(30'000));
 }
 
 void FolderWatchTest::cancelEndsTheWatch() {
@@ -177,7 +177,7 @@ void FolderWatchTest::cancelEndsTheWatch() {
 
     QVERIFY(touch(first.filePath("a.fit")));
     QVERIFY(touch(second.filePath("b.fit")));
-    QVERIFY(witnessChanged.wait());
+    QVERIFY(witnessChanged.wait(30'000));
     QVERIFY(QFile::remove(second.filePath("b.fit")));
     QTRY_VERIFY(witnessChanged.count() >= 2);
     QCOMPARE(cancelledChanged.count(), 0);

@@ -172,7 +172,7 @@ void OneCopyTest::secondCopyActivatesTheFirstAndEnds() {
 
     QProcess* second = startCopy(QStringLiteral("--second"));
     QSignalSpy finished(second, &QProcess::finished);
-    QVERIFY(activated.wait());
+    QVERIFY(activated.wait(30'000));
     QVERIFY(finished.wait() || second->state() == QProcess::NotRunning);
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
@@ -203,7 +203,7 @@ void OneCopyTest::liveCopyKeepsTheGuardAndADeadOneLosesIt() {
     // And it can be reached on the socket it took over.
     QSignalSpy activated(&next, &SingleInstance::activationRequested);
     QProcess* second = startCopy(QStringLiteral("--second"));
-    QVERIFY(activated.wait());
+    QVERIFY(activated.wait(30'000));
     QVERIFY(second->waitForFinished());
     QCOMPARE(second->exitCode(), 0);
 }

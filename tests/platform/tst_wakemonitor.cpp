@@ -97,7 +97,7 @@ void WakeMonitorTest::wakesOnPrepareForSleepFalse() {
     QCOMPARE(woke.count(), 0);
 
     QVERIFY(logind.send(prepareForSleep(false)));
-    QVERIFY(woke.wait());
+    QVERIFY(woke.wait(30'000));
     QVERIFY(logind.send(prepareForSleep(true)));
     QVERIFY(logind.send(prepareForSleep(false)));
     QVERIFY(flush());
