@@ -165,6 +165,13 @@ class TestAppModel : public QObject {
     Q_OBJECT
     QTemporaryDir m_config;
 
+    // True once spy holds more than seen passes. A short pass can end inside the very call that
+    // started it (the engine's thread may finish before the caller awaits it), so waiting for a
+    // signal emitted after the call could miss it.
+    static bool passEnds(QSignalSpy& spy, qsizetype seen) {
+        return QTest::qWaitFor([&] { return spy.size() > seen; }, 30'000);
+    }
+
 private slots:
     void initTestCase() {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
@@ -497,7 +504,7 @@ private slots:
 
         network.setOnline(false);
         network.setOnline(true);
-        QVERIFY(finished.wait(30'000));
+        QVERIFY(passEnds(finished, 0));
         QCOMPARE(finished.takeFirst().at(0).value<PassResult>().sent, 1);
 
         // Nothing is waiting now: another return of the network starts no pass.
@@ -549,15 +556,17 @@ private slots:
         QVERIFY(QFile::remove(swapped));
         QVERIFY(QDir().mkpath(swapped));
         QVERIFY(writeRide(swapped + "/a.fit", rig.clock.now() - 3600));
+        const qsizetype seen = finished.size();
         model.syncNow();
-        QVERIFY(finished.wait(30'000));
+        QVERIFY(passEnds(finished, seen));
         QCOMPARE(model.lastResult()->sent, 1);
         QCOMPARE(
             model.statusLine(),
             QStringLiteral("Velotta can't watch the Zwift folder; it checks for new rides every 5 minutes"));
 
+        const qsizetype before = finished.size();
         model.useFolder(swapped); // watching it again succeeds now
-        QVERIFY(finished.wait(30'000));
+        QVERIFY(passEnds(finished, before));
         QCOMPARE(model.statusLine(), QStringLiteral("1 Zwift ride in Velotta"));
     }
 
@@ -581,7 +590,7 @@ private slots:
         if (wake) {
             emit rig.wake.woke();
         }
-        QVERIFY(finished.wait(30'000));
+        QVERIFY(passEnds(finished, 0));
         QCOMPARE(finished.takeFirst().at(0).value<PassResult>().sent, 1);
     }
 
@@ -633,7 +642,7 @@ private slots:
         QCOMPARE(*model.folder(), confirmed ? other.path() : rig.folder.path());
         QCOMPARE(*rig.preferences->zwiftFolderPath(), confirmed ? other.path() : rig.folder.path());
         if (confirmed) {
-            QVERIFY(finished.wait(30'000));
+            QVERIFY(passEnds(finished, 0));
             QCOMPARE(finished.takeFirst().at(0).value<PassResult>().sent, 1);
         } else {
             QVERIFY(!model.isRunning());
