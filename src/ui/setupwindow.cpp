@@ -163,4 +163,9 @@ void SetupWindow::quit() {
     emit quitRequested();
 }
 
+void SetupWindow::cardShown(const QString& card) {
+    // Tests wait for this line (QT_LOGGING_RULES="velotta.ui.setup.info=true").
+    qCInfo(lcSetupWindow).noquote() << "setup card:" << card;
+}
+
 } // namespace velotta

@@ -63,6 +63,9 @@ public:
     Q_INVOKABLE void syncNow();
     Q_INVOKABLE void chooseFolder();
     Q_INVOKABLE void quit();
+    // The card the scene now shows ("qrView", "emailView", "signedInPanel"): logged for tests and
+    // support, which watch the window from outside.
+    Q_INVOKABLE void cardShown(const QString& card);
 
 signals:
     void folderUnreadableChanged();
