@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QUrlQuery>
 #include <memory>
+#include <optional>
 #include <signal.h>
 #include <sys/prctl.h>
 
@@ -57,20 +58,25 @@ bool waitForOutput(QProcess& process, QByteArray& output, const QByteArray& text
            output.contains(text);
 }
 
-// What an independent QR reader finds on the whole screen: the texts of the codes it decodes.
-QStringList codesOnScreen(const QProcessEnvironment& environment, const QString& picture) {
+// What an independent QR reader finds on the whole screen: the texts of the codes it decodes, or
+// nothing when the screen could not be read.
+std::optional<QStringList> codesOnScreen(const QProcessEnvironment& environment, const QString& picture) {
     QProcess import;
     import.setProcessEnvironment(environment);
     import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), picture});
-    if (!import.waitForFinished(20'000) || import.exitCode() != 0) {
-        return {};
+    if (!import.waitForFinished(20'000) || import.exitStatus() != QProcess::NormalExit ||
+        import.exitCode() != 0) {
+        return std::nullopt;
     }
     QProcess reader;
     reader.start(QStringLiteral("zbarimg"),
                  {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
                   QStringLiteral("-Sqrcode.enable"), picture});
-    if (!reader.waitForFinished(20'000)) {
-        return {};
+    // zbarimg ends with 4 when the picture holds no code.
+    constexpr int noCode = 4;
+    if (!reader.waitForFinished(20'000) || reader.exitStatus() != QProcess::NormalExit ||
+        (reader.exitCode() != 0 && reader.exitCode() != noCode)) {
+        return std::nullopt;
     }
     return QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
@@ -271,7 +277,7 @@ private slots:
         QStringList codes;
         QVERIFY2(QTest::qWaitFor(
                      [&] {
-                         codes = codesOnScreen(m_environment, screen);
+                         codes = codesOnScreen(m_environment, screen).value_or(QStringList());
                          return !codes.isEmpty() || app.process->state() == QProcess::NotRunning;
                      },
                      30'000),
@@ -311,8 +317,10 @@ private slots:
         QCOMPARE(collected.value(QStringLiteral("code")).toString(), code);
         QCOMPARE(collected.value(QStringLiteral("status")).toString(), QStringLiteral("signed in"));
         QCOMPARE(collected.value(QStringLiteral("rider")).toString(), rider.captured(1));
-        // The QR view has left the screen, and nothing the app printed gives the pairing away.
-        QCOMPARE(codesOnScreen(m_environment, screen), QStringList());
+        // The QR view leaves the screen, and nothing the app printed gives the pairing away
+        // (the panel is drawn at the next frame).
+        QVERIFY(
+            QTest::qWaitFor([&] { return codesOnScreen(m_environment, screen) == QStringList(); }, 20'000));
         QVERIFY2(!output.contains(code.toUtf8()), output.constData());
 
         ::kill(static_cast<pid_t>(app.process->processId()), SIGTERM);
