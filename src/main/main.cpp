@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -237,6 +238,24 @@ bool wantsWindows(int argc, char** argv) {
     return true;
 }
 
+// The windowed app's reachability: counted as online until the desktop's report is read, which
+// happens right after the tray icon is shown (loading the network backends is a sixth of the work
+// before the icon), and from then on that report.
+class LateReachability : public Reachability {
+public:
+    LateReachability()
+        : Reachability(true) {}
+
+    void follow(std::unique_ptr<NetworkReachability> source) {
+        m_source = std::move(source);
+        connect(m_source.get(), &Reachability::onlineChanged, this, &LateReachability::setOnline);
+        setOnline(m_source->isOnline());
+    }
+
+private:
+    std::unique_ptr<NetworkReachability> m_source;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -308,11 +327,16 @@ int main(int argc, char** argv) {
     services.homeDirectory = Paths::homeDirectory();
     services.wakeMonitor = longRunning ? &wakeMonitor : nullptr;
     std::unique_ptr<NetworkReachability> reachability;
+    LateReachability lateReachability;
     if (longRunning) {
         // Zwift usually runs under Wine or Proton: its folder is looked for in their prefixes too.
         services.zwiftEnvironment = ZwiftFolder::Environment::system();
-        reachability = std::make_unique<NetworkReachability>();
-        services.reachability = reachability.get();
+        if (mode == Mode::windowed) {
+            services.reachability = &lateReachability;
+        } else {
+            reachability = std::make_unique<NetworkReachability>();
+            services.reachability = reachability.get();
+        }
     }
     // A one-off job runs no timers, no folder watch and no start-up pass, and does not wait out the
     // start-up window of an unreachable keyring: it says so at once.
@@ -359,6 +383,10 @@ int main(int argc, char** argv) {
                          Qt::QueuedConnection);
         QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, &QCoreApplication::quit);
         frontEnd.start();
+        // What the tray icon does not need comes after it is shown.
+        QTimer::singleShot(0, &lateReachability, [&lateReachability] {
+            lateReachability.follow(std::make_unique<NetworkReachability>());
+        });
         // Last start-up step: the updater, which waits while a pass runs before it replaces the app.
         Updater updater(
             [weakModel = QPointer<AppModel>(&model)] { return weakModel && weakModel->isRunning(); });

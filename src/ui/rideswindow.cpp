@@ -1,12 +1,9 @@
 #include "ui/rideswindow.h"
 
 #include "app/ridelistmodel.h"
-#include "ui/symbolprovider.h"
+#include "ui/scenes.h"
 
 #include <QLoggingCategory>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
-#include <QQuickStyle>
 
 Q_LOGGING_CATEGORY(lcRidesWindow, "velotta.ui.rides", QtWarningMsg)
 
@@ -14,12 +11,7 @@ namespace velotta {
 
 RidesWindow::RidesWindow(RideListModel* rides, QObject* parent)
     : QObject(parent)
-    , m_rides(rides) {
-    // Fusion follows the desktop's palette, light or dark, as the setup window does.
-    if (QQuickStyle::name().isEmpty()) {
-        QQuickStyle::setStyle(QStringLiteral("Fusion"));
-    }
-}
+    , m_rides(rides) {}
 
 RidesWindow::~RidesWindow() {
     tearDown();
@@ -27,14 +19,12 @@ RidesWindow::~RidesWindow() {
 
 void RidesWindow::show() {
     if (!m_window) {
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->addImageProvider(QStringLiteral("symbol"), new SymbolProvider);
-        m_engine->rootContext()->setContextProperty(QStringLiteral("rides"), m_rides);
-        m_engine->load(QUrl(QStringLiteral("qrc:/velotta/qml/RidesView.qml")));
-        const auto roots = m_engine->rootObjects();
-        m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.constFirst());
+        Scenes::Scene scene = Scenes::build(
+            {QStringLiteral("qrc:/velotta/qml/RidesView.qml"), {{QStringLiteral("rides"), m_rides}}, false});
+        m_engine.reset(scene.engine);
+        m_window = scene.window;
         if (!m_window) {
-            qCWarning(lcRidesWindow) << "the Rides window could not be built";
+            qCWarning(lcRidesWindow) << "the Rides window could not be built:" << scene.error;
             m_engine.reset();
             return;
         }

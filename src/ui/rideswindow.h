@@ -5,8 +5,6 @@
 #include <QQuickWindow>
 #include <memory>
 
-class QQmlApplicationEngine;
-
 namespace velotta {
 
 class RideListModel;
@@ -24,7 +22,8 @@ public:
     Q_INVOKABLE void close();
 
     bool isOpen() const { return m_window != nullptr; }
-    QQuickWindow* window() const { return m_window; }
+    // The scene's window; a Qt Quick window, whose library is loaded only with the first scene.
+    QQuickWindow* window() const { return static_cast<QQuickWindow*>(m_window.data()); }
 
 signals:
     void opened();
@@ -34,8 +33,8 @@ private:
     void tearDown();
 
     RideListModel* m_rides;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QPointer<QQuickWindow> m_window;
+    std::unique_ptr<QObject> m_engine; // owns the scene and its window
+    QPointer<QWindow> m_window;
 };
 
 } // namespace velotta

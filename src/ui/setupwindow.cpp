@@ -1,16 +1,10 @@
 #include "ui/setupwindow.h"
 
-#include "ui/qrcodeitem.h"
+#include "ui/scenes.h"
 #include "ui/setupview.h"
-#include "ui/symbolprovider.h"
-#include "ui/zwifticon.h"
+#include "ui/zwiftlauncher.h"
 
-#include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
-#include <QQuickStyle>
-#include <QQuickWindow>
 #include <algorithm>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -23,30 +17,14 @@ namespace velotta {
 SetupWindow::SetupWindow(QObject* model, bool trayless, QObject* parent)
     : QObject(parent)
     , m_model(model)
-    , m_trayless(trayless) {
-    static const bool registered = [] {
-        qmlRegisterType<QRCodeItem>("Velotta", 1, 0, "QRCode");
-        // A small still window: drawn in software, so no graphics driver stays loaded (tens of MiB)
-        // after it closes.
-        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") &&
-            qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) {
-            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        }
-        // Fusion follows the desktop's palette, light or dark.
-        if (QQuickStyle::name().isEmpty()) {
-            QQuickStyle::setStyle(QStringLiteral("Fusion"));
-        }
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
+    , m_trayless(trayless) {}
 
 SetupWindow::~SetupWindow() {
     tearDown();
 }
 
 bool SetupWindow::zwiftIconFound() const {
-    return ZwiftIcon::found();
+    return !ZwiftLauncher::iconSource().isEmpty();
 }
 
 void SetupWindow::setFolderUnreadable(bool unreadable) {
@@ -98,16 +76,14 @@ void SetupWindow::show() {
 }
 
 void SetupWindow::build() {
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_engine->addImageProvider(QStringLiteral("symbol"), new SymbolProvider);
-    m_engine->addImageProvider(QStringLiteral("zwift"), new ZwiftIcon);
-    m_engine->rootContext()->setContextProperty(QStringLiteral("model"), m_model);
-    m_engine->rootContext()->setContextProperty(QStringLiteral("setup"), this);
-    m_engine->load(QUrl(QStringLiteral("qrc:/velotta/qml/SetupView.qml")));
-    const auto roots = m_engine->rootObjects();
-    m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.constFirst());
+    Scenes::Scene scene =
+        Scenes::build({QStringLiteral("qrc:/velotta/qml/SetupView.qml"),
+                       {{QStringLiteral("model"), m_model}, {QStringLiteral("setup"), this}},
+                       true});
+    m_engine.reset(scene.engine);
+    m_window = scene.window;
     if (!m_window) {
-        qCWarning(lcSetupWindow) << "the setup window could not be built";
+        qCWarning(lcSetupWindow) << "the setup window could not be built:" << scene.error;
         m_engine.reset();
         return;
     }
@@ -161,6 +137,11 @@ void SetupWindow::chooseFolder() {
 
 void SetupWindow::quit() {
     emit quitRequested();
+}
+
+void SetupWindow::cardShown(const QString& card) {
+    // Tests wait for this line (QT_LOGGING_RULES="velotta.ui.setup.info=true").
+    qCInfo(lcSetupWindow).noquote() << "setup card:" << card;
 }
 
 } // namespace velotta

@@ -6,8 +6,6 @@
 #include <QString>
 #include <memory>
 
-class QQmlApplicationEngine;
-
 namespace velotta {
 
 // The setup window "setup": a Qt Quick scene built when the window is shown and torn down when it
@@ -39,7 +37,8 @@ public:
     Q_INVOKABLE void close();
 
     bool isOpen() const { return m_window != nullptr; }
-    QQuickWindow* window() const { return m_window; }
+    // The scene's window; a Qt Quick window, whose library is loaded only with the first scene.
+    QQuickWindow* window() const { return static_cast<QQuickWindow*>(m_window.data()); }
     // Whether the first showing has happened.
     bool hasAppeared() const { return !m_firstAppear; }
 
@@ -63,6 +62,9 @@ public:
     Q_INVOKABLE void syncNow();
     Q_INVOKABLE void chooseFolder();
     Q_INVOKABLE void quit();
+    // The card the scene now shows ("qrView", "emailView", "signedInPanel"): logged for tests and
+    // support, which watch the window from outside.
+    Q_INVOKABLE void cardShown(const QString& card);
 
 signals:
     void folderUnreadableChanged();
@@ -83,8 +85,8 @@ private:
     bool m_folderUnreadable = false;
     QPointer<QObject> m_rides;
     bool m_notificationsEnabled = true;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QPointer<QQuickWindow> m_window;
+    std::unique_ptr<QObject> m_engine; // owns the scene and its window
+    QPointer<QWindow> m_window;
 };
 
 } // namespace velotta

@@ -1,14 +1,26 @@
-// The real program on an X server with a tray host: its tray icon appears and its menu opens.
-// Starts its own Xvfb and trayer and stops them afterwards. Needs the private session of
-// scripts/with-test-session (the program keeps its sign-in in the keyring).
+// The real program on an X server with a tray host: its tray icon appears and its menu opens; signed
+// out, the QR code on screen is the stand-in's pairing link, and approving that pairing as a phone
+// would switches the window to the signed-in panel. Starts its own Xvfb and trayer and stops them
+// afterwards. Needs the private session of scripts/with-test-session (the program keeps its sign-in
+// in the keyring).
+#include "devbackendprocess.h"
+#include "httpclient.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 #include <memory>
+#include <optional>
+#include <signal.h>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -33,6 +45,42 @@ QString run(const QString& program, const QStringList& arguments, const QProcess
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+// Reads a running program's output (both channels: log lines go to standard error) until it holds
+// `text`, the program ends or the time is up.
+bool waitForOutput(QProcess& process, QByteArray& output, const QByteArray& text, int milliseconds = 30'000) {
+    return QTest::qWaitFor(
+               [&] {
+                   process.waitForReadyRead(100);
+                   output += process.readAll();
+                   return output.contains(text) || process.state() == QProcess::NotRunning;
+               },
+               milliseconds) &&
+           output.contains(text);
+}
+
+// What an independent QR reader finds on the whole screen: the texts of the codes it decodes, or
+// nothing when the screen could not be read.
+std::optional<QStringList> codesOnScreen(const QProcessEnvironment& environment, const QString& picture) {
+    QProcess import;
+    import.setProcessEnvironment(environment);
+    import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), picture});
+    if (!import.waitForFinished(20'000) || import.exitStatus() != QProcess::NormalExit ||
+        import.exitCode() != 0) {
+        return std::nullopt;
+    }
+    QProcess reader;
+    reader.start(QStringLiteral("zbarimg"),
+                 {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+                  QStringLiteral("-Sqrcode.enable"), picture});
+    // zbarimg ends with 4 when the picture holds no code.
+    constexpr int noCode = 4;
+    if (!reader.waitForFinished(20'000) || reader.exitStatus() != QProcess::NormalExit ||
+        (reader.exitCode() != 0 && reader.exitCode() != noCode)) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
 } // namespace
 
 class TestTrayUi : public QObject {
@@ -47,12 +95,23 @@ class TestTrayUi : public QObject {
         return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
     }
 
+    // "velotta-sync --sign-out": its exit status, -1 when it did not end.
+    static int signOut(const QProcessEnvironment& environment) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VELOTTA_SYNC_PROGRAM), {QStringLiteral("--sign-out")});
+        if (!process.waitForFinished(30'000) || process.exitStatus() != QProcess::NormalExit) {
+            return -1;
+        }
+        return process.exitCode();
+    }
+
 private slots:
     void initTestCase() {
         if (qEnvironmentVariableIsEmpty("VELOTTA_TEST_SESSION")) {
             QSKIP("run through scripts/with-test-session");
         }
-        for (const char* name : {"Xvfb", "trayer", "xdotool", "import"}) {
+        for (const char* name : {"Xvfb", "trayer", "xdotool", "import", "zbarimg"}) {
             if (!tool(name)) {
                 QFAIL(qPrintable(
                     QStringLiteral("%1 is missing (scripts/install-deps)").arg(QLatin1String(name))));
@@ -105,14 +164,7 @@ private slots:
         app.process->start(QStringLiteral(VELOTTA_SYNC_PROGRAM), {});
         QVERIFY(app.process->waitForStarted());
         QByteArray output;
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         app.process->waitForReadyRead(100);
-                         output += app.process->readAll();
-                         return output.contains("tray icon shown");
-                     },
-                     30'000),
-                 output.constData());
+        QVERIFY2(waitForOutput(*app.process, output, "tray icon shown"), output.constData());
 
         // The icon's window: the app's smallest visible window, docked in the tray.
         QString icon;
@@ -180,6 +232,103 @@ private slots:
         QVERIFY(app.process->waitForFinished(20'000));
         QCOMPARE(app.process->exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.process->exitCode(), 0);
+    }
+
+    void pairingQrOnScreenSignsIn() {
+        QTemporaryDir home;
+        QTemporaryDir backendState;
+        QVERIFY(home.isValid() && backendState.isValid());
+        DevBackendProcess backend({QStringLiteral("--anon-key"),
+                                   QString::fromLatin1(DevBackendProcess::anonKey), QStringLiteral("--state"),
+                                   backendState.path()});
+        QString error;
+        QVERIFY2(backend.start(&error), qPrintable(error));
+        HttpClient browser(backend.origin());
+
+        // Its own home and data folders; the keyring is the session's, so the app starts signed out.
+        QProcessEnvironment environment = m_environment;
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral(".local/state")));
+        environment.insert(QStringLiteral("VELOTTA_BASE_URL"), backend.origin());
+        environment.insert(QStringLiteral("VELOTTA_ANON_KEY"),
+                           QString::fromLatin1(DevBackendProcess::anonKey));
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                           QStringLiteral("velotta.ui.tray.info=true;velotta.ui.setup.info=true"));
+        QCOMPARE(signOut(environment), 0);
+
+        Child app;
+        app.process->setProcessEnvironment(environment);
+        app.process->setProcessChannelMode(QProcess::MergedChannels);
+        // A test that crashes must not leave the program running: it ends with its parent.
+        app.process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        app.process->start(QStringLiteral(VELOTTA_SYNC_PROGRAM), {});
+        QVERIFY(app.process->waitForStarted());
+        QByteArray output;
+        QVERIFY2(waitForOutput(*app.process, output, "tray icon shown"), output.constData());
+        QVERIFY2(waitForOutput(*app.process, output, "setup card: qrView"), output.constData());
+
+        // The code on screen, read as a phone camera would, once the pairing has started.
+        QTemporaryDir pictures;
+        const QString screen = pictures.filePath(QStringLiteral("screen.png"));
+        QStringList codes;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         codes = codesOnScreen(m_environment, screen).value_or(QStringList());
+                         return !codes.isEmpty() || app.process->state() == QProcess::NotRunning;
+                     },
+                     30'000),
+                 output.constData());
+        QCOMPARE(codes.size(), 1);
+        const QString link = codes.constFirst();
+
+        // Exactly the link of the one pairing the stand-in issued.
+        const QJsonArray pairings = browser.get(QStringLiteral("/_dev/pairings")).array();
+        QCOMPARE(pairings.size(), 1);
+        const QJsonObject pairing = pairings.first().toObject();
+        QCOMPARE(pairing.value(QStringLiteral("status")).toString(), QStringLiteral("waiting"));
+        QCOMPARE(link, pairing.value(QStringLiteral("link")).toString());
+        const QString code = pairing.value(QStringLiteral("code")).toString();
+        QCOMPARE(link, backend.origin() + QStringLiteral("/pair/") + code);
+
+        // The phone opens the link and approves this computer on the page it finds there.
+        QVERIFY(link.startsWith(backend.origin()));
+        const HttpReply page = browser.get(link.mid(backend.origin().size()));
+        QCOMPARE(page.status, 200);
+        const QString html = QString::fromUtf8(page.body);
+        const QString action = QStringLiteral("/pair/%1/approve").arg(code);
+        QVERIFY2(html.contains(QStringLiteral("action=\"%1\"").arg(action)), page.body.constData());
+        const auto rider = QRegularExpression(QStringLiteral("<option value=\"([^\"]+)\">")).match(html);
+        QVERIFY2(rider.hasMatch(), page.body.constData());
+        QUrlQuery form;
+        form.addQueryItem(QStringLiteral("email"), rider.captured(1));
+        form.addQueryItem(QStringLiteral("back"), QStringLiteral("pair"));
+        const HttpReply approved = browser.postForm(action, form);
+        QCOMPARE(approved.status, 303);
+        QCOMPARE(approved.header("Location"), (QStringLiteral("/pair/") + code).toUtf8());
+
+        // The window changes to the signed-in panel: the app collected the session of that pairing.
+        QVERIFY2(waitForOutput(*app.process, output, "setup card: signedInPanel"), output.constData());
+        const QJsonObject collected =
+            browser.get(QStringLiteral("/_dev/pairings")).array().first().toObject();
+        QCOMPARE(collected.value(QStringLiteral("code")).toString(), code);
+        QCOMPARE(collected.value(QStringLiteral("status")).toString(), QStringLiteral("signed in"));
+        QCOMPARE(collected.value(QStringLiteral("rider")).toString(), rider.captured(1));
+        // The QR view leaves the screen, and nothing the app printed gives the pairing away
+        // (the panel is drawn at the next frame).
+        QVERIFY(
+            QTest::qWaitFor([&] { return codesOnScreen(m_environment, screen) == QStringList(); }, 20'000));
+        QVERIFY2(!output.contains(code.toUtf8()), output.constData());
+
+        ::kill(static_cast<pid_t>(app.process->processId()), SIGTERM);
+        QVERIFY(app.process->waitForFinished(20'000));
+        QCOMPARE(app.process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.process->exitCode(), 0);
+        // The sign-in was kept in the keyring; the next test must start signed out again.
+        QCOMPARE(signOut(environment), 0);
     }
 };
 

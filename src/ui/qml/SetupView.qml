@@ -116,6 +116,7 @@ Window {
                 y: 16
                 width: parent.width - 32
                 sourceComponent: window.signedIn ? signedInPanel : model.signInFlow.useEmail ? emailView : qrView
+                onLoaded: setup.cardShown(item.objectName)
             }
         }
 
