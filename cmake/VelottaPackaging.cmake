@@ -3,7 +3,8 @@
 # `cmake --install <build> --prefix <dir>/VelottaSync.app` lays out the bundle:
 #   Info.json                      "CFBundleIdentifier", "CFBundleVersion", "CFBundleShortVersionString" (JSON)
 #   bin/velotta-sync               the program, looking for private libraries in ../lib
-#   lib/                           private libraries (none yet: Qt and the rest come from the system)
+#   lib/                           private libraries: the window scenes (libvelotta-sync-scenes.so),
+#                                  loaded when a window first opens; Qt comes from the system
 #   share/applications, share/icons  desktop entry and icon
 #   _CodeSignature/manifest.json   every entry's path, kind, size, SHA-256 and mode, bundle and team id,
 #                                  with manifest.json.minisig beside it (written by scripts/release)
