@@ -36,18 +36,18 @@ bool isUtf8(QByteArrayView bytes) {
 
 } // namespace
 
-std::optional<QList<Entry>> entries(const QString& folder, const std::function<bool(QStringView)>& wanted) {
+bool entries(const QString& folder, const std::function<bool(QStringView)>& wanted,
+             const std::function<void(Entry&&, qsizetype)>& take) {
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir) {
-        return std::nullopt;
+        return false;
     }
     const int fd = ::dirfd(dir);
-    QList<Entry> result;
     // A guess from the folder's own size (ext4 and tmpfs give a few dozen bytes an entry), so a
-    // folder of 10,000 rides does not grow the list six times over.
+    // folder of 10,000 rides does not grow the caller's list six times over.
     struct stat folderInfo {};
     const qint64 guess = ::fstat(fd, &folderInfo) == 0 ? qint64(folderInfo.st_size) / 24 : 0;
-    result.reserve(qsizetype(std::clamp<qint64>(guess, 256, 1 << 20)));
+    const auto expected = qsizetype(std::clamp<qint64>(guess, 256, 1 << 20));
     while (const dirent* item = ::readdir(dir)) {
         if (item->d_name[0] == '.') {
             continue; // hidden, and "." / ".."
@@ -71,10 +71,10 @@ std::optional<QList<Entry>> entries(const QString& folder, const std::function<b
         entry.modified = Instant::fromUnixSeconds(static_cast<double>(info.st_mtim.tv_sec) +
                                                   static_cast<double>(info.st_mtim.tv_nsec) / 1e9);
         entry.regularFile = S_ISREG(info.st_mode);
-        result.append(std::move(entry));
+        take(std::move(entry), expected);
     }
     ::closedir(dir);
-    return result;
+    return true;
 }
 
 } // namespace velotta::DirectoryListing
