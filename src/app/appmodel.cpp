@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
+#include <utility>
 
 namespace velotta {
 
@@ -65,6 +66,7 @@ AppModel::AppModel(Services services, QObject* parent)
     m_defaultFolder = QDir(m_services.homeDirectory).filePath(QStringLiteral("Documents/Zwift/Activities"));
     m_folder = restoreFolder();
     m_folderChosen = m_services.preferences && m_services.preferences->zwiftFolderPath().has_value();
+    m_lookingForFolder = m_services.zwiftEnvironment && !m_folderChosen;
 
     m_settle.setSingleShot(true);
     m_settle.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5% early
@@ -167,6 +169,9 @@ QCoro::Task<> AppModel::start() {
         if (!m_folderChosen) {
             assign(m_folder, std::optional<QString>(found), &AppModel::folderChanged);
         }
+    }
+    if (std::exchange(m_lookingForFolder, false)) {
+        emit folderLookupFinished();
     }
     if (m_services.autoStart && !m_shuttingDown) {
         startWatching();

@@ -118,6 +118,8 @@ public:
 
     // Observable state.
     const std::optional<QString>& folder() const { return m_folder; }
+    // True until the Zwift folder has been looked for in the Wine and Steam prefixes at start.
+    bool lookingForFolder() const { return m_lookingForFolder; }
     QString folderText() const { return m_folder.value_or(QString()); }
     const std::optional<Progress>& sending() const { return m_sending; }
     bool isSending() const { return m_sending.has_value(); }
@@ -167,6 +169,7 @@ public:
 
 signals:
     void folderChanged();
+    void folderLookupFinished();
     void sendingChanged();
     void sentTotalChanged();
     void lastCheckChanged();
@@ -212,7 +215,8 @@ private:
     bool m_running = false;
     bool m_shuttingDown = false;
     bool m_startPassOwed = false; // the start-up pass waits for the store's answer
-    bool m_folderChosen = false;  // the rider's choice (saved or made now) wins over discovery
+    bool m_lookingForFolder = false;
+    bool m_folderChosen = false; // the rider's choice (saved or made now) wins over discovery
     bool m_watchFailed = false;
     QString m_defaultFolder;
 

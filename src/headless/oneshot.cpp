@@ -56,8 +56,12 @@ void OneShot::finish(int exitCode) {
 }
 
 QCoro::Task<> OneShot::waitForSignIn() {
-    // An unreachable secret store is asked again for a while; until then signed out means nothing.
     QPointer<OneShot> self(this);
+    // The folder is the one found in the Wine and Steam prefixes, as for the app itself.
+    while (self && m_model.lookingForFolder()) {
+        co_await qCoro(&m_model, &AppModel::folderLookupFinished);
+    }
+    // An unreachable secret store is asked again for a while; until then signed out means nothing.
     while (self && m_model.restoringSignIn()) {
         co_await qCoro(m_model.account(), &Account::restoringChanged);
     }
@@ -219,6 +223,10 @@ QCoro::Task<> OneShot::statusJob() {
 
 QCoro::Task<> OneShot::retryJob(QString name) {
     QPointer<OneShot> self(this);
+    co_await waitForSignIn();
+    if (!self || m_interrupted) {
+        co_return;
+    }
     const int cleared = co_await m_model.retryRides(name);
     if (!self || m_interrupted) {
         co_return;

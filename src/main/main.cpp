@@ -328,9 +328,9 @@ int main(int argc, char** argv) {
     services.wakeMonitor = longRunning ? &wakeMonitor : nullptr;
     std::unique_ptr<NetworkReachability> reachability;
     LateReachability lateReachability;
+    // Zwift usually runs under Wine or Proton: its folder is looked for in their prefixes too.
+    services.zwiftEnvironment = ZwiftFolder::Environment::system();
     if (longRunning) {
-        // Zwift usually runs under Wine or Proton: its folder is looked for in their prefixes too.
-        services.zwiftEnvironment = ZwiftFolder::Environment::system();
         if (mode == Mode::windowed) {
             services.reachability = &lateReachability;
         } else {

@@ -52,6 +52,7 @@ private slots:
     void restartSendsNothingAgain();
     void rewriteWithNewSizeIsSentAgain();
     void missingFolderEndsWithThree();
+    void oneOffJobsUseTheFolderFoundInAWinePrefix();
     void unreachableServerEndsWithSeven();
     void signOutKeepsTheLedger();
     void withoutATerminalItDoesNotPair();
@@ -328,6 +329,33 @@ void HeadlessEndToEnd::missingFolderEndsWithThree() {
     QVERIFY(QDir().rename(moved, m_rides->path()));
     QCOMPARE(status, 3);
     QCOMPARE(out, QStringLiteral("sent 0 skipped 0 failed 0 waiting 0\n"));
+}
+
+// A rider who never chose a folder and rides under Wine: --status (like --once and --retry) names
+// the folder the app itself would find, not an empty ~/Documents/Zwift/Activities.
+void HeadlessEndToEnd::oneOffJobsUseTheFolderFoundInAWinePrefix() {
+    QTemporaryDir home;
+    // The home folder comes from the user database, not HOME: the prefix is named by WINEPREFIX.
+    const QString prefix = home.filePath(QStringLiteral("games/zwift"));
+    const QString activities = prefix + QStringLiteral("/drive_c/users/rider/Documents/Zwift/Activities");
+    QVERIFY(QDir().mkpath(activities));
+    QFile ride(activities + QStringLiteral("/2024-05-02-07-00-00.fit"));
+    QVERIFY(ride.open(QIODevice::WriteOnly));
+    ride.write(RideFolder::fitBytes(30000));
+    ride.close();
+    QProcessEnvironment environment = appEnvironment();
+    for (const char* name :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        environment.remove(QLatin1String(name));
+    }
+    environment.insert(QStringLiteral("WINEPREFIX"), prefix);
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+    AppProcess status(QStringLiteral(VELOTTA_SYNC_PROGRAM), {QStringLiteral("--status")}, environment);
+    QVERIFY(status.start());
+    QCOMPARE(status.finish(), std::optional(0));
+    QVERIFY2(status.output().contains(QStringLiteral("Zwift folder: %1\n").arg(activities)),
+             qPrintable(status.output() + status.errors()));
 }
 
 void HeadlessEndToEnd::unreachableServerEndsWithSeven() {
