@@ -9,6 +9,7 @@
 #include "core/ledger.h"
 #include "platform/keychainstore.h"
 #include "support/ridefolder.h"
+#include "support/traydesktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,43 +33,21 @@ using velotta::Instant;
 using velotta::KeychainStore;
 using velotta::Ledger;
 using velotta::test::AppProcess;
+using velotta::test::Child;
 using velotta::test::RideFolder;
+using velotta::test::runTool;
+using velotta::test::TrayDesktop;
 
 namespace {
 
 const QString anonKey = QStringLiteral("e2e-publishable-key");
 const QString rider = QStringLiteral("rider@velotta.test");
 
-// A program the test started; killed when the test ends, however it ends.
-struct Child {
-    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-    ~Child() {
-        // Asked first, so that Xvfb removes its lock file and the display number is free again.
-        if (process->state() != QProcess::NotRunning) {
-            process->terminate();
-            if (!process->waitForFinished(5000)) {
-                process->kill();
-                process->waitForFinished(5000);
-            }
-        }
-    }
-};
-
-QString run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    if (!process.waitForFinished(20'000)) {
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
 // Where xdotool places a window: its position and size on the screen.
 QRect geometryOf(const QString& window, const QProcessEnvironment& environment) {
     const QString shell =
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, environment);
+        runTool(QStringLiteral("xdotool"),
+                {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, environment);
     QMap<QString, int> values;
     for (const QString& line : shell.split(u'\n')) {
         values.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
@@ -118,10 +97,9 @@ Instant finishedRideTime(double minutesAgo = 10) {
 class TrayRetryEndToEnd : public QObject {
     Q_OBJECT
 
-    Child m_xvfb;
-    Child m_trayer;
+    TrayDesktop m_tray;
     Child m_dunst;
-    QProcessEnvironment m_desktop = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment m_desktop;
     QString m_screenshots;
     QTemporaryDir m_home;
     QTemporaryDir m_backendState;
@@ -178,8 +156,9 @@ class TrayRetryEndToEnd : public QObject {
     }
 
     QStringList visibleWindows(const QStringList& search) {
-        return run(QStringLiteral("xdotool"),
-                   QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + search, m_desktop)
+        return runTool(QStringLiteral("xdotool"),
+                       QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + search,
+                       m_desktop)
             .split(u'\n', Qt::SkipEmptyParts);
     }
 
@@ -218,39 +197,9 @@ private slots:
             }
         }
 
-        // Xvfb picks a free display itself and writes its number to the given descriptor (here its
-        // standard output): other tests start displays of their own at the same time.
-        m_xvfb.process->start(QStringLiteral("Xvfb"),
-                              {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                               QStringLiteral("0"), QStringLiteral("1024x700x24"),
-                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QVERIFY(m_xvfb.process->waitForStarted());
-        QVERIFY(QTest::qWaitFor([&] { return m_xvfb.process->canReadLine(); }, 20'000));
-        bool numbered = false;
-        const int number = m_xvfb.process->readLine().trimmed().toInt(&numbered);
-        QVERIFY(numbered);
-        const QString display = QStringLiteral(":%1").arg(number);
-        m_desktop.insert(QStringLiteral("DISPLAY"), display);
-        m_desktop.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        m_desktop.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        m_trayer.process->setProcessEnvironment(m_desktop);
-        m_trayer.process->start(QStringLiteral("trayer"),
-                                {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                 QStringLiteral("right"), QStringLiteral("--widthtype"),
-                                 QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("28"),
-                                 QStringLiteral("--tint"), QStringLiteral("0xececec"),
-                                 QStringLiteral("--transparent"), QStringLiteral("true"),
-                                 QStringLiteral("--alpha"), QStringLiteral("0"), QStringLiteral("--margin"),
-                                 QStringLiteral("6")});
-        QVERIFY(m_trayer.process->waitForStarted());
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return !run(QStringLiteral("xdotool"),
-                            {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")},
-                            m_desktop)
-                            .isEmpty();
-            },
-            20'000));
+        const QString problem = m_tray.start();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        m_desktop = m_tray.environment();
 
         if (!m_screenshots.isEmpty()) {
             // A quiet desktop behind the pictures rather than the bare black screen (set once the
@@ -265,8 +214,8 @@ private slots:
             }
             const QString path = m_scratch.filePath(QStringLiteral("backdrop.png"));
             QVERIFY(backdrop.save(path));
-            run(QStringLiteral("display"), {QStringLiteral("-window"), QStringLiteral("root"), path},
-                m_desktop);
+            runTool(QStringLiteral("display"), {QStringLiteral("-window"), QStringLiteral("root"), path},
+                    m_desktop);
         }
         if (!m_screenshots.isEmpty()) {
             // The app's icon as the daemon shows it beside the notice.
@@ -285,13 +234,13 @@ private slots:
             // Ready once it owns the notification service's name on the session bus.
             QVERIFY(QTest::qWaitFor(
                 [&] {
-                    return run(QStringLiteral("dbus-send"),
-                               {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                                QStringLiteral("--dest=org.freedesktop.DBus"),
-                                QStringLiteral("/org/freedesktop/DBus"),
-                                QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
-                                QStringLiteral("string:org.freedesktop.Notifications")},
-                               m_desktop)
+                    return runTool(QStringLiteral("dbus-send"),
+                                   {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                                    QStringLiteral("--dest=org.freedesktop.DBus"),
+                                    QStringLiteral("/org/freedesktop/DBus"),
+                                    QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                                    QStringLiteral("string:org.freedesktop.Notifications")},
+                                   m_desktop)
                         .contains(QStringLiteral("boolean true"));
                 },
                 20'000));
@@ -389,11 +338,11 @@ private slots:
 
         // Clicked low on the icon, so that the menu opens below it, as under a panel.
         const QRect iconArea = geometryOf(icon, m_desktop);
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QStringLiteral("--window"), icon,
-             QString::number(iconArea.width() / 2), QString::number(std::max(1, iconArea.height() - 2)),
-             QStringLiteral("click"), QStringLiteral("3")},
-            m_desktop);
+        runTool(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QStringLiteral("--window"), icon,
+                 QString::number(iconArea.width() / 2), QString::number(std::max(1, iconArea.height() - 2)),
+                 QStringLiteral("click"), QStringLiteral("3")},
+                m_desktop);
         QString menu;
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -414,7 +363,7 @@ private slots:
             savePicture(QStringLiteral("tray-menu-rides.png"),
                         QRect(QPoint(menuArea.left() - 32, 0), QPoint(1023, menuArea.bottom() + 32)));
         }
-        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}, m_desktop);
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}, m_desktop);
         QVERIFY(QTest::qWaitFor([&] { return int(visibleWindows(ownWindows).size()) == before; }, 20'000));
 
         // Two new rides arrive meanwhile; the one sent first meets a server error.

@@ -5,6 +5,7 @@
 // in the keyring).
 #include "devbackendprocess.h"
 #include "httpclient.h"
+#include "support/traydesktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,28 +23,11 @@
 #include <signal.h>
 #include <sys/prctl.h>
 
+using velotta::test::Child;
+using velotta::test::runTool;
+using velotta::test::TrayDesktop;
+
 namespace {
-
-// A program the test started; killed when the test ends, however it ends.
-struct Child {
-    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-    ~Child() {
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-    }
-};
-
-QString run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    if (!process.waitForFinished(20'000)) {
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
 
 // Reads a running program's output (both channels: log lines go to standard error) until it holds
 // `text`, the program ends or the time is up.
@@ -86,10 +70,8 @@ std::optional<QStringList> codesOnScreen(const QProcessEnvironment& environment,
 class TestTrayUi : public QObject {
     Q_OBJECT
 
-    Child m_xvfb;
-    Child m_trayer;
-    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
-    QString m_display;
+    TrayDesktop m_desktop;
+    QProcessEnvironment m_environment;
 
     bool tool(const char* name) {
         return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
@@ -117,40 +99,9 @@ private slots:
                     QStringLiteral("%1 is missing (scripts/install-deps)").arg(QLatin1String(name))));
             }
         }
-        // A free display number: the first without a lock file.
-        int number = 90;
-        while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) && number < 200) {
-            ++number;
-        }
-        m_display = QStringLiteral(":%1").arg(number);
-        m_xvfb.process->start(QStringLiteral("Xvfb"), {m_display, QStringLiteral("-screen"),
-                                                       QStringLiteral("0"), QStringLiteral("1024x700x24"),
-                                                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QVERIFY(m_xvfb.process->waitForStarted());
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(socket); }, 20'000));
-
-        m_environment.insert(QStringLiteral("DISPLAY"), m_display);
-        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        m_environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        m_trayer.process->setProcessEnvironment(m_environment);
-        m_trayer.process->start(QStringLiteral("trayer"),
-                                {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                 QStringLiteral("right"), QStringLiteral("--widthtype"),
-                                 QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("28"),
-                                 QStringLiteral("--tint"), QStringLiteral("0xececec"),
-                                 QStringLiteral("--transparent"), QStringLiteral("true"),
-                                 QStringLiteral("--alpha"), QStringLiteral("0")});
-        QVERIFY(m_trayer.process->waitForStarted());
-        // The tray host is ready once its window exists.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return !run(QStringLiteral("xdotool"),
-                            {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")},
-                            m_environment)
-                            .isEmpty();
-            },
-            20'000));
+        const QString problem = m_desktop.start();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        m_environment = m_desktop.environment();
     }
 
     void trayIconShowsAndMenuOpens() {
@@ -171,15 +122,15 @@ private slots:
         QVERIFY(QTest::qWaitFor(
             [&] {
                 const QStringList windows =
-                    run(QStringLiteral("xdotool"),
-                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                         QString::number(app.process->processId())},
-                        m_environment)
+                    runTool(QStringLiteral("xdotool"),
+                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                             QStringLiteral("--pid"), QString::number(app.process->processId())},
+                            m_environment)
                         .split(u'\n', Qt::SkipEmptyParts);
                 for (const QString& window : windows) {
                     const QString geometry =
-                        run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window},
-                            m_environment);
+                        runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window},
+                                m_environment);
                     const auto size = geometry.section(QStringLiteral("Geometry: "), 1).section(u'\n', 0, 0);
                     if (size.section(u'x', 0, 0).toInt() <= 64 && size.section(u'x', 1).toInt() <= 64) {
                         icon = window;
@@ -191,20 +142,20 @@ private slots:
             20'000));
 
         const auto visibleWindows = [&] {
-            return run(QStringLiteral("xdotool"),
-                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                        QStringLiteral("--classname"), QStringLiteral("velotta-sync")},
-                       m_environment)
+            return runTool(QStringLiteral("xdotool"),
+                           {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                            QStringLiteral("--classname"), QStringLiteral("velotta-sync")},
+                           m_environment)
                 .split(u'\n', Qt::SkipEmptyParts)
                 .size();
         };
         // Signed out, the setup window opens too; the menu comes on top of both.
         QVERIFY(QTest::qWaitFor([&] { return visibleWindows() >= 2; }, 20'000));
         const int before = visibleWindows();
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("8"),
-             QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("3")},
-            m_environment);
+        runTool(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("8"),
+                 QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("3")},
+                m_environment);
         // The menu is a new window of the app.
         QVERIFY(QTest::qWaitFor([&] { return visibleWindows() > before; }, 20'000));
 
@@ -228,7 +179,7 @@ private slots:
         }
 
         // Ctrl+Q in the open menu ends the app at once.
-        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+q")}, m_environment);
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+q")}, m_environment);
         QVERIFY(app.process->waitForFinished(20'000));
         QCOMPARE(app.process->exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.process->exitCode(), 0);
