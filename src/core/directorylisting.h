@@ -23,12 +23,9 @@ struct Entry {
     bool regularFile = false; // judged on the entry itself: a symbolic link is not a regular file
 };
 
-// Hands take() each entry whose name does not begin with "." and passes wanted(), with a guess at
-// how many entries the folder holds; entries whose attributes cannot be read are left out. False
-// when the folder itself cannot be listed. Entries go straight to the caller: a folder of 10,000
-// rides is listed without a list of its own in between.
-bool entries(const QString& folder, const std::function<bool(QStringView)>& wanted,
-             const std::function<void(Entry&&, qsizetype expected)>& take);
+// Entries whose names do not begin with "." and pass wanted(); entries whose attributes cannot be
+// read are left out. Nothing when the folder itself cannot be listed.
+std::optional<QList<Entry>> entries(const QString& folder, const std::function<bool(QStringView)>& wanted);
 
 } // namespace DirectoryListing
 } // namespace velotta

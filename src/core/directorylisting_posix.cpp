@@ -36,18 +36,18 @@ bool isUtf8(QByteArrayView bytes) {
 
 } // namespace
 
-bool entries(const QString& folder, const std::function<bool(QStringView)>& wanted,
-             const std::function<void(Entry&&, qsizetype)>& take) {
+std::optional<QList<Entry>> entries(const QString& folder, const std::function<bool(QStringView)>& wanted) {
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir) {
-        return false;
+        return std::nullopt;
     }
     const int fd = ::dirfd(dir);
+    QList<Entry> result;
     // A guess from the folder's own size (ext4 and tmpfs give a few dozen bytes an entry), so a
-    // folder of 10,000 rides does not grow the caller's list six times over.
+    // folder of 10,000 rides does not grow the list six times over.
     struct stat folderInfo {};
     const qint64 guess = ::fstat(fd, &folderInfo) == 0 ? qint64(folderInfo.st_size) / 24 : 0;
-    const auto expected = qsizetype(std::clamp<qint64>(guess, 256, 1 << 20));
+    result.reserve(qsizetype(std::clamp<qint64>(guess, 256, 1 << 20)));
     while (const dirent* item = ::readdir(dir)) {
         if (item->d_name[0] == '.') {
             continue; // hidden, and "." / ".."
@@ -71,10 +71,10 @@ bool entries(const QString& folder, const std::function<bool(QStringView)>& want
         entry.modified = Instant::fromUnixSeconds(static_cast<double>(info.st_mtim.tv_sec) +
                                                   static_cast<double>(info.st_mtim.tv_nsec) / 1e9);
         entry.regularFile = S_ISREG(info.st_mode);
-        take(std::move(entry), expected);
+        result.append(std::move(entry));
     }
     ::closedir(dir);
-    return true;
+    return result;
 }
 
 } // namespace velotta::DirectoryListing

@@ -62,21 +62,18 @@ bool isFinishedRide(const FitFile& file, Instant now) {
 }
 
 std::optional<QList<FitFile>> list(const QString& folder) {
-    QList<FitFile> files;
-    const bool listed = DirectoryListing::entries(
-        folder, [](QStringView name) { return hasFitExtension(name); },
-        [&files](DirectoryListing::Entry&& entry, qsizetype expected) {
-            if (!entry.regularFile) {
-                return;
-            }
-            if (files.capacity() == 0) {
-                files.reserve(expected);
-            }
-            files.append(FitFile{std::move(entry.name), entry.size.value_or(0),
-                                 entry.modified.value_or(Instant::distantPast()), std::move(entry.rawName)});
-        });
-    if (!listed) {
+    auto entries = DirectoryListing::entries(folder, [](QStringView name) { return hasFitExtension(name); });
+    if (!entries) {
         return std::nullopt;
+    }
+    QList<FitFile> files;
+    files.reserve(entries->size());
+    for (auto& entry : *entries) {
+        if (!entry.regularFile) {
+            continue;
+        }
+        files.append(FitFile{std::move(entry.name), entry.size.value_or(0),
+                             entry.modified.value_or(Instant::distantPast()), std::move(entry.rawName)});
     }
     return files;
 }
