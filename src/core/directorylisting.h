@@ -25,7 +25,7 @@ struct Entry {
 
 // Entries whose names do not begin with "." and pass wanted(); entries whose attributes cannot be
 // read are left out. Nothing when the folder itself cannot be listed.
-std::optional<QList<Entry>> entries(const QString& folder, const std::function<bool(QStringView)>& wanted);
+std::optional<QList<Entry>> entries(const QString& folder, bool (*wanted)(QStringView name));
 
 } // namespace DirectoryListing
 } // namespace velotta

@@ -36,7 +36,7 @@ bool isUtf8(QByteArrayView bytes) {
 
 } // namespace
 
-std::optional<QList<Entry>> entries(const QString& folder, const std::function<bool(QStringView)>& wanted) {
+std::optional<QList<Entry>> entries(const QString& folder, bool (*wanted)(QStringView name)) {
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir) {
         return std::nullopt;

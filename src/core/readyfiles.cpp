@@ -15,6 +15,11 @@ bool lowerStartsWith(QStringView name, QLatin1String prefix) {
     if (name.size() < prefix.size()) {
         return false;
     }
+    // Most names part at their first character; an ASCII one lower-cases on its own.
+    const char16_t first = name.front().unicode();
+    if (first < 0x80 && (first >= u'A' && first <= u'Z' ? first + (u'a' - u'A') : first) != prefix.front()) {
+        return false;
+    }
     const QStringView head = name.first(prefix.size());
     const bool ascii = std::all_of(head.begin(), head.end(), [](QChar c) { return c.unicode() < 0x80; });
     if (!ascii) {
@@ -52,7 +57,7 @@ bool isFinishedRide(const FitFile& file, Instant now) {
     if (lowerStartsWith(file.name, QLatin1String(inProgressPrefix))) {
         return false; // still being recorded
     }
-    if (file.name.startsWith(QLatin1Char('.'))) {
+    if (!file.name.isEmpty() && file.name.front() == u'.') {
         return false;
     }
     if (file.size < minBytes) {

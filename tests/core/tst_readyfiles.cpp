@@ -37,6 +37,13 @@ private slots:
         QTest::newRow("upper-case extension") << "RIDE.FIT" << qint64(5000) << 600.0 << true;
         QTest::newRow("in progress, mixed case") << "InProgress_2024.fit" << qint64(90000) << 9999.0 << false;
         QTest::newRow("in progress, bare") << "inprogress.fit" << qint64(90000) << 9999.0 << false;
+        QTest::newRow("in progress, upper case") << "INPROGRESS.FIT" << qint64(90000) << 9999.0 << false;
+        QTest::newRow("in progress, then a name beyond ASCII")
+            << QStringLiteral("inprogress-été.fit") << qint64(90000) << 9999.0 << false;
+        QTest::newRow("a name beyond ASCII from the start")
+            << QStringLiteral("été-ride.fit") << qint64(5000) << 600.0 << true;
+        QTest::newRow("dotted capital I is not in progress")
+            << QStringLiteral("İnprogress.fit") << qint64(5000) << 600.0 << true;
         QTest::newRow("prefix only counts at the start")
             << "ride-inprogress.fit" << qint64(5000) << 600.0 << true;
         QTest::newRow("hidden") << ".ride.fit" << qint64(5000) << 600.0 << false;
