@@ -2,7 +2,7 @@
 // against the real stand-in of the backend, with a real keyring, a throwaway home and XDG folders,
 // and ride files whose times are set like Zwift's.
 
-#include "appprocess.h"
+#include "apprig.h"
 #include "core/instant.h"
 #include "core/ledger.h"
 #include "headless/terminalqrcode.h"
@@ -14,25 +14,21 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrlQuery>
 #include <signal.h>
 
 using velotta::Instant;
 using velotta::KeychainStore;
 using velotta::SessionStore;
 using velotta::test::AppProcess;
+using velotta::test::AppRig;
 using velotta::test::RideFolder;
 
 namespace {
 
-const QString anonKey = QStringLiteral("e2e-publishable-key");
-const QString rider = QStringLiteral("rider@velotta.test");
+const QString rider = AppRig::rider();
 
 // A finished ride: Zwift stopped writing it ten minutes ago.
 Instant finishedRideTime() {
@@ -61,54 +57,27 @@ private slots:
     void givenUpRideIsShownAndSentAgainOnRequest();
 
 private:
-    QProcessEnvironment appEnvironment() const;
-    std::unique_ptr<AppProcess> app(QStringList arguments);
+    std::unique_ptr<AppProcess> app(QStringList arguments) { return m_rig.app(std::move(arguments)); }
     // Runs to the end: the exit status, and the output in `out`.
-    int run(QStringList arguments, QString* out = nullptr);
-    QJsonArray rides();
-    bool approve(const QString& code);
+    int run(QStringList arguments, QString* out = nullptr) { return m_rig.run(std::move(arguments), out); }
+    QJsonArray rides() { return m_rig.rides(); }
     QByteArray http(const QByteArray& method, const QString& path, const QByteArray& form = {},
-                    int* status = nullptr);
-    QString ledgerPath() const { return m_home.filePath(QStringLiteral(".local/share/Velotta/sent.json")); }
-    QByteArray ledgerBytes() const;
+                    int* status = nullptr) {
+        return m_rig.http(method, path, form, status);
+    }
+    QString ledgerPath() const { return m_rig.ledgerPath(); }
+    QByteArray ledgerBytes() const { return m_rig.ledgerBytes(); }
     // Starts --headless, signs in through the stand-in as the phone would, and waits for the first pass.
     std::unique_ptr<AppProcess> signInByPairing(const QStringList& arguments, QString* passLine);
-    void keepOutput(AppProcess& process);
+    void keepOutput(AppProcess& process) { m_rig.keepOutput(process); }
 
-    QTemporaryDir m_home;
-    QTemporaryDir m_backendState;
-    std::unique_ptr<AppProcess> m_backend;
-    QString m_origin;
+    AppRig m_rig;
     std::unique_ptr<RideFolder> m_rides;
-    QNetworkAccessManager m_network;
-    QString m_allOutput; // every line the app printed, to look for tokens in
 };
 
 void HeadlessEndToEnd::initTestCase() {
-    if (qEnvironmentVariable("VELOTTA_TEST_SESSION") != u"1") {
-        QSKIP("needs the private session of scripts/with-test-session (D-Bus and an unlocked keyring)");
-    }
-    QVERIFY(m_home.isValid());
-    for (const char* folder : {".config", ".local/share", ".cache", ".local/state", "runtime"}) {
-        QVERIFY(QDir(m_home.path()).mkpath(QString::fromLatin1(folder)));
-    }
-    QVERIFY(QFile::setPermissions(m_home.filePath(QStringLiteral("runtime")),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-
-    // Nothing another run left in the keyring may sign this one in.
-    KeychainStore().save(std::nullopt);
-    QCOMPARE(KeychainStore().lookup().state, SessionStore::Lookup::State::empty);
-
-    m_backend = std::make_unique<AppProcess>(QStringLiteral(VELOTTA_DEVBACKEND_PROGRAM),
-                                             QStringList{QStringLiteral("--port"), QStringLiteral("0"),
-                                                         QStringLiteral("--anon-key"), anonKey,
-                                                         QStringLiteral("--state"), m_backendState.path()},
-                                             QProcessEnvironment::systemEnvironment());
-    QVERIFY(m_backend->start());
-    const auto listening =
-        m_backend->waitForLine(QStringLiteral("^listening on (http://127\\.0\\.0\\.1:\\d+)$"));
-    QVERIFY2(listening, qPrintable(m_backend->errors()));
-    m_origin = listening->captured(1);
+    // Also makes sure nothing another run left in the keyring signs this one in.
+    VELOTTA_START_APP_RIG(m_rig);
 
     m_rides = std::make_unique<RideFolder>();
     m_rides->write(QStringLiteral("2024-05-01-18-30-00.fit"), 40000, finishedRideTime());
@@ -116,88 +85,7 @@ void HeadlessEndToEnd::initTestCase() {
 }
 
 void HeadlessEndToEnd::cleanupTestCase() {
-    if (m_backend) {
-        QCOMPARE(m_backend->stop(SIGTERM), std::optional(0));
-    }
-    KeychainStore().save(std::nullopt);
-}
-
-QProcessEnvironment HeadlessEndToEnd::appEnvironment() const {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), m_home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral(".local/share")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral(".cache")));
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.filePath(QStringLiteral(".local/state")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("runtime")));
-    environment.insert(QStringLiteral("VELOTTA_BASE_URL"), m_origin);
-    environment.insert(QStringLiteral("VELOTTA_ANON_KEY"), anonKey);
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    return environment;
-}
-
-std::unique_ptr<AppProcess> HeadlessEndToEnd::app(QStringList arguments) {
-    auto process = std::make_unique<AppProcess>(QStringLiteral(VELOTTA_SYNC_PROGRAM), std::move(arguments),
-                                                appEnvironment());
-    if (!process->start()) {
-        return nullptr;
-    }
-    return process;
-}
-
-void HeadlessEndToEnd::keepOutput(AppProcess& process) {
-    m_allOutput += process.output() + process.errors();
-}
-
-int HeadlessEndToEnd::run(QStringList arguments, QString* out) {
-    auto process = app(std::move(arguments));
-    if (!process) {
-        return -1;
-    }
-    const auto status = process->finish();
-    keepOutput(*process);
-    if (out) {
-        *out = process->output();
-    }
-    return status.value_or(-1);
-}
-
-QByteArray HeadlessEndToEnd::http(const QByteArray& method, const QString& path, const QByteArray& form,
-                                  int* status) {
-    QNetworkRequest request(QUrl(m_origin + path));
-    if (!form.isEmpty()) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QStringLiteral("application/x-www-form-urlencoded"));
-    }
-    QNetworkReply* reply = m_network.sendCustomRequest(request, method, form);
-    QSignalSpy finished(reply, &QNetworkReply::finished);
-    if (!reply->isFinished() && !finished.wait(10000)) {
-        reply->abort();
-    }
-    if (status) {
-        *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    }
-    const QByteArray body = reply->readAll();
-    reply->deleteLater();
-    return body;
-}
-
-QJsonArray HeadlessEndToEnd::rides() {
-    return QJsonDocument::fromJson(http("GET", QStringLiteral("/_dev/rides"))).array();
-}
-
-bool HeadlessEndToEnd::approve(const QString& code) {
-    QUrlQuery form;
-    form.addQueryItem(QStringLiteral("email"), rider);
-    int status = 0;
-    http("POST", QStringLiteral("/_dev/pairings/%1/approve").arg(code),
-         form.toString(QUrl::FullyEncoded).toUtf8(), &status);
-    return status == 200;
-}
-
-QByteArray HeadlessEndToEnd::ledgerBytes() const {
-    QFile file(ledgerPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QCOMPARE(m_rig.stop(), std::optional(0));
 }
 
 std::unique_ptr<AppProcess> HeadlessEndToEnd::signInByPairing(const QStringList& arguments,
@@ -207,13 +95,13 @@ std::unique_ptr<AppProcess> HeadlessEndToEnd::signInByPairing(const QStringList&
         return nullptr;
     }
     const auto link = first->waitForLine(QStringLiteral("^Pairing link: (\\S+)$"));
-    const auto code = first->waitForLine(QStringLiteral("^Pairing code: (\\w+) "));
+    const auto code = m_rig.waitForPairingCode(*first);
     if (!link || !code) {
         qWarning("no pairing shown:\n%s\n%s", qPrintable(first->output()), qPrintable(first->errors()));
         return nullptr;
     }
     // The stand-in's link leads to its page for this pairing, where a phone would approve it.
-    if (!link->captured(1).startsWith(m_origin) || !link->captured(1).endsWith(code->captured(1))) {
+    if (!link->captured(1).startsWith(m_rig.origin()) || !link->captured(1).endsWith(*code)) {
         qWarning("unexpected pairing link %s", qPrintable(link->captured(1)));
         return nullptr;
     }
@@ -223,7 +111,7 @@ std::unique_ptr<AppProcess> HeadlessEndToEnd::signInByPairing(const QStringList&
         qWarning("no QR code of the link:\n%s", qPrintable(first->output()));
         return nullptr;
     }
-    if (!approve(code->captured(1))) {
+    if (!m_rig.approve(*code)) {
         return nullptr;
     }
     if (!first->waitForLine(QStringLiteral("^Signed in as %1$").arg(QRegularExpression::escape(rider)))) {
@@ -231,12 +119,11 @@ std::unique_ptr<AppProcess> HeadlessEndToEnd::signInByPairing(const QStringList&
         return nullptr;
     }
     // The sign-in itself starts the first pass; no folder event or timer is needed.
-    const auto pass = first->waitForLine(QStringLiteral("^Pass finished: .*$"));
+    const auto pass = m_rig.waitForPass(*first);
     if (!pass) {
-        qWarning("no pass:\n%s\n%s", qPrintable(first->output()), qPrintable(first->errors()));
         return nullptr;
     }
-    *passLine = pass->captured(0);
+    *passLine = *pass;
     return first;
 }
 
@@ -285,8 +172,8 @@ void HeadlessEndToEnd::firstRunPairsAndSendsEachRideOnce() {
     QCOMPARE(stored.state, SessionStore::Lookup::State::found);
     QCOMPARE(stored.session->email, std::optional(rider));
     QVERIFY(!stored.session->accessToken.isEmpty());
-    QVERIFY(!m_allOutput.contains(stored.session->accessToken));
-    QVERIFY(!m_allOutput.contains(stored.session->refreshToken));
+    QVERIFY(!m_rig.allOutput().contains(stored.session->accessToken));
+    QVERIFY(!m_rig.allOutput().contains(stored.session->refreshToken));
 }
 
 void HeadlessEndToEnd::restartSendsNothingAgain() {
@@ -343,7 +230,7 @@ void HeadlessEndToEnd::oneOffJobsUseTheFolderFoundInAWinePrefix() {
     QVERIFY(ride.open(QIODevice::WriteOnly));
     ride.write(RideFolder::fitBytes(30000));
     ride.close();
-    QProcessEnvironment environment = appEnvironment();
+    QProcessEnvironment environment = m_rig.environment();
     for (const char* name :
          {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
         environment.remove(QLatin1String(name));
@@ -351,11 +238,11 @@ void HeadlessEndToEnd::oneOffJobsUseTheFolderFoundInAWinePrefix() {
     environment.insert(QStringLiteral("WINEPREFIX"), prefix);
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-    AppProcess status(QStringLiteral(VELOTTA_SYNC_PROGRAM), {QStringLiteral("--status")}, environment);
-    QVERIFY(status.start());
-    QCOMPARE(status.finish(), std::optional(0));
-    QVERIFY2(status.output().contains(QStringLiteral("Zwift folder: %1\n").arg(activities)),
-             qPrintable(status.output() + status.errors()));
+    auto status = m_rig.app({QStringLiteral("--status")}, environment);
+    QVERIFY(status);
+    QCOMPARE(status->finish(), std::optional(0));
+    QVERIFY2(status->output().contains(QStringLiteral("Zwift folder: %1\n").arg(activities)),
+             qPrintable(status->output() + status->errors()));
 }
 
 void HeadlessEndToEnd::unreachableServerEndsWithSeven() {

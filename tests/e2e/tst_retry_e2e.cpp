@@ -1,38 +1,22 @@
 // "velotta-sync --retry" while another copy runs: the real program, twice, against the real stand-in
 // of the backend. The running copy makes the ride due, sends it, and the caller only reports.
 
-#include "appprocess.h"
+#include "apprig.h"
 #include "core/instant.h"
 #include "core/ledger.h"
-#include "platform/keychainstore.h"
 #include "support/ridefolder.h"
 
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRegularExpression>
-#include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QUrlQuery>
 #include <signal.h>
 
-using velotta::Instant;
-using velotta::KeychainStore;
-using velotta::Ledger;
-using velotta::SessionStore;
-using velotta::test::AppProcess;
-using velotta::test::RideFolder;
+using namespace velotta;
+using namespace velotta::test;
 
 namespace {
 
-const QString anonKey = QStringLiteral("e2e-publishable-key");
-const QString rider = QStringLiteral("rider@velotta.test");
 const QString givenUp = QStringLiteral("2024-07-02-17-10-00.fit");
 constexpr qint64 givenUpSize = 33000;
 
@@ -53,65 +37,35 @@ private slots:
     void runningCopyThatDoesNotAnswerIsReported();
 
 private:
-    QProcessEnvironment appEnvironment() const;
-    std::unique_ptr<AppProcess> app(QStringList arguments);
+    std::unique_ptr<AppProcess> app(QStringList arguments) { return m_rig.app(std::move(arguments)); }
     // Runs to the end: the exit status, standard output in out and errors in errors.
-    int run(QStringList arguments, QString* out = nullptr, QString* errors = nullptr);
-    QByteArray http(const QByteArray& method, const QString& path, const QByteArray& form = {});
+    int run(QStringList arguments, QString* out = nullptr, QString* errors = nullptr) {
+        return m_rig.run(std::move(arguments), out, errors);
+    }
     // Rides the stand-in received of this size.
-    int received(qint64 size);
-    int receivedTotal();
-    QString ledgerPath() const { return m_home.filePath(QStringLiteral(".local/share/Velotta/sent.json")); }
+    int received(qint64 size) { return m_rig.ridesBySize().value(size); }
+    int receivedTotal() { return int(m_rig.rides().size()); }
+    QString ledgerPath() const { return m_rig.ledgerPath(); }
 
-    QTemporaryDir m_home;
-    QTemporaryDir m_backendState;
-    std::unique_ptr<AppProcess> m_backend;
+    AppRig m_rig;
     std::unique_ptr<AppProcess> m_running;
-    QString m_origin;
     std::unique_ptr<RideFolder> m_rides;
-    QNetworkAccessManager m_network;
 };
 
 void RetryEndToEnd::initTestCase() {
-    if (qEnvironmentVariable("VELOTTA_TEST_SESSION") != u"1") {
-        QSKIP("needs the private session of scripts/with-test-session (D-Bus and an unlocked keyring)");
-    }
-    QVERIFY(m_home.isValid());
-    for (const char* folder : {".config", ".local/share", ".cache", ".local/state", "runtime"}) {
-        QVERIFY(QDir(m_home.path()).mkpath(QString::fromLatin1(folder)));
-    }
-    QVERIFY(QFile::setPermissions(m_home.filePath(QStringLiteral("runtime")),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    KeychainStore().save(std::nullopt);
-
-    m_backend = std::make_unique<AppProcess>(QStringLiteral(VELOTTA_DEVBACKEND_PROGRAM),
-                                             QStringList{QStringLiteral("--port"), QStringLiteral("0"),
-                                                         QStringLiteral("--anon-key"), anonKey,
-                                                         QStringLiteral("--state"), m_backendState.path()},
-                                             QProcessEnvironment::systemEnvironment());
-    QVERIFY(m_backend->start());
-    const auto listening =
-        m_backend->waitForLine(QStringLiteral("^listening on (http://127\\.0\\.0\\.1:\\d+)$"));
-    QVERIFY2(listening, qPrintable(m_backend->errors()));
-    m_origin = listening->captured(1);
+    VELOTTA_START_APP_RIG(m_rig);
 
     m_rides = std::make_unique<RideFolder>();
     m_rides->writeBytes(QStringLiteral("2024-07-01-06-00-00.fit"), RideFolder::fitBytes(32000, 'p'),
                         finishedRideTime());
 
     // Signed in by pairing, as a rider would; the first pass sends the one ride there is.
-    auto first = app({QStringLiteral("--headless"), QStringLiteral("--sign-in"), QStringLiteral("--folder"),
-                      m_rides->path()});
+    QString pass;
+    auto first = m_rig.signInByPairing({QStringLiteral("--headless"), QStringLiteral("--sign-in"),
+                                        QStringLiteral("--folder"), m_rides->path()},
+                                       &pass);
     QVERIFY(first);
-    const auto code = first->waitForLine(QStringLiteral("^Pairing code: (\\w+) "));
-    QVERIFY2(code, qPrintable(first->output() + first->errors()));
-    QUrlQuery form;
-    form.addQueryItem(QStringLiteral("email"), rider);
-    http("POST", QStringLiteral("/_dev/pairings/%1/approve").arg(code->captured(1)),
-         form.toString(QUrl::FullyEncoded).toUtf8());
-    const auto pass = first->waitForLine(QStringLiteral("^Pass finished: .*$"));
-    QVERIFY2(pass, qPrintable(first->output() + first->errors()));
-    QCOMPARE(pass->captured(0), QStringLiteral("Pass finished: sent 1 skipped 0 failed 0 waiting 0"));
+    QCOMPARE(pass, QStringLiteral("Pass finished: sent 1 skipped 0 failed 0 waiting 0"));
     QCOMPARE(first->stop(SIGTERM), std::optional(0));
     QCOMPARE(receivedTotal(), 1);
 }
@@ -121,77 +75,7 @@ void RetryEndToEnd::cleanupTestCase() {
         ::kill(static_cast<pid_t>(m_running->pid()), SIGCONT);
         m_running->stop(SIGTERM);
     }
-    if (m_backend) {
-        QCOMPARE(m_backend->stop(SIGTERM), std::optional(0));
-    }
-    KeychainStore().save(std::nullopt);
-}
-
-QProcessEnvironment RetryEndToEnd::appEnvironment() const {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), m_home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral(".local/share")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral(".cache")));
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.filePath(QStringLiteral(".local/state")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("runtime")));
-    environment.insert(QStringLiteral("VELOTTA_BASE_URL"), m_origin);
-    environment.insert(QStringLiteral("VELOTTA_ANON_KEY"), anonKey);
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    return environment;
-}
-
-std::unique_ptr<AppProcess> RetryEndToEnd::app(QStringList arguments) {
-    auto process = std::make_unique<AppProcess>(QStringLiteral(VELOTTA_SYNC_PROGRAM), std::move(arguments),
-                                                appEnvironment());
-    if (!process->start()) {
-        return nullptr;
-    }
-    return process;
-}
-
-int RetryEndToEnd::run(QStringList arguments, QString* out, QString* errors) {
-    auto process = app(std::move(arguments));
-    if (!process) {
-        return -1;
-    }
-    const auto status = process->finish();
-    if (out) {
-        *out = process->output();
-    }
-    if (errors) {
-        *errors = process->errors();
-    }
-    return status.value_or(-1);
-}
-
-QByteArray RetryEndToEnd::http(const QByteArray& method, const QString& path, const QByteArray& form) {
-    QNetworkRequest request(QUrl(m_origin + path));
-    if (!form.isEmpty()) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QStringLiteral("application/x-www-form-urlencoded"));
-    }
-    QNetworkReply* reply = m_network.sendCustomRequest(request, method, form);
-    QSignalSpy finished(reply, &QNetworkReply::finished);
-    if (!reply->isFinished() && !finished.wait(10000)) {
-        reply->abort();
-    }
-    const QByteArray body = reply->readAll();
-    reply->deleteLater();
-    return body;
-}
-
-int RetryEndToEnd::received(qint64 size) {
-    int count = 0;
-    for (const QJsonValue& ride :
-         QJsonDocument::fromJson(http("GET", QStringLiteral("/_dev/rides"))).array()) {
-        count += ride[QStringLiteral("size")].toInteger() == size ? 1 : 0;
-    }
-    return count;
-}
-
-int RetryEndToEnd::receivedTotal() {
-    return int(QJsonDocument::fromJson(http("GET", QStringLiteral("/_dev/rides"))).array().size());
+    QCOMPARE(m_rig.stop(), std::optional(0));
 }
 
 void RetryEndToEnd::givenUpRideRetriedThroughTheRunningCopyIsSentOnce() {
@@ -250,12 +134,8 @@ void RetryEndToEnd::givenUpRideRetriedThroughTheRunningCopyIsSentOnce() {
     QCOMPARE(out, QStringLiteral("sent 0 skipped 0 failed 0 waiting 0\n"));
     QCOMPARE(received(givenUpSize), 1);
     QCOMPARE(receivedTotal(), 2);
-    const QJsonObject entries = QJsonDocument::fromJson([this] {
-                                    QFile file(ledgerPath());
-                                    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-                                }())
-                                    .object()[QStringLiteral("entries")]
-                                    .toObject();
+    const QJsonObject entries =
+        QJsonDocument::fromJson(m_rig.ledgerBytes()).object()[QStringLiteral("entries")].toObject();
     QVERIFY(entries[key].toObject().contains(QStringLiteral("sent")));
 }
 

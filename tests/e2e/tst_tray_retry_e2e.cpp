@@ -4,44 +4,26 @@
 // notification with a notification daemon (dunst) and saves pictures of the menu and the notice.
 // Needs the private session of scripts/with-test-session.
 
-#include "appprocess.h"
+#include "apprig.h"
 #include "core/instant.h"
 #include "core/ledger.h"
-#include "platform/keychainstore.h"
 #include "support/ridefolder.h"
 #include "support/traydesktop.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRect>
-#include <QRegularExpression>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrlQuery>
 #include <algorithm>
 #include <signal.h>
 
-using velotta::Instant;
-using velotta::KeychainStore;
-using velotta::Ledger;
-using velotta::test::AppProcess;
-using velotta::test::Child;
-using velotta::test::RideFolder;
-using velotta::test::runTool;
-using velotta::test::TrayDesktop;
+using namespace velotta;
+using namespace velotta::test;
 
 namespace {
-
-const QString anonKey = QStringLiteral("e2e-publishable-key");
-const QString rider = QStringLiteral("rider@velotta.test");
 
 // Where xdotool places a window: its position and size on the screen.
 QRect geometryOf(const QString& window, const QProcessEnvironment& environment) {
@@ -101,59 +83,19 @@ class TrayRetryEndToEnd : public QObject {
     Child m_dunst;
     QProcessEnvironment m_desktop;
     QString m_screenshots;
-    QTemporaryDir m_home;
-    QTemporaryDir m_backendState;
     QTemporaryDir m_scratch;
-    std::unique_ptr<AppProcess> m_backend;
-    QString m_origin;
+    AppRig m_rig;
     std::unique_ptr<RideFolder> m_rides;
-    QNetworkAccessManager m_network;
-
-    QProcessEnvironment appEnvironment() const {
-        QProcessEnvironment environment = m_desktop;
-        environment.insert(QStringLiteral("HOME"), m_home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral(".local/share")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral(".cache")));
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.filePath(QStringLiteral(".local/state")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("VELOTTA_BASE_URL"), m_origin);
-        environment.insert(QStringLiteral("VELOTTA_ANON_KEY"), anonKey);
-        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        return environment;
-    }
 
     std::unique_ptr<AppProcess> app(QStringList arguments, QProcessEnvironment environment) {
-        auto process = std::make_unique<AppProcess>(QStringLiteral(VELOTTA_SYNC_PROGRAM),
-                                                    std::move(arguments), std::move(environment));
-        return process->start() ? std::move(process) : nullptr;
+        return m_rig.app(std::move(arguments), std::move(environment));
     }
-
+    QProcessEnvironment appEnvironment() const { return m_rig.environment(); }
     QByteArray http(const QByteArray& method, const QString& path, const QByteArray& form = {}) {
-        QNetworkRequest request(QUrl(m_origin + path));
-        if (!form.isEmpty()) {
-            request.setHeader(QNetworkRequest::ContentTypeHeader,
-                              QStringLiteral("application/x-www-form-urlencoded"));
-        }
-        QNetworkReply* reply = m_network.sendCustomRequest(request, method, form);
-        QSignalSpy finished(reply, &QNetworkReply::finished);
-        if (!reply->isFinished() && !finished.wait(10000)) {
-            reply->abort();
-        }
-        const QByteArray body = reply->readAll();
-        reply->deleteLater();
-        return body;
+        return m_rig.http(method, path, form);
     }
-
     // Rides the stand-in received, by size.
-    QMap<qint64, int> received() {
-        QMap<qint64, int> sizes;
-        for (const QJsonValue& ride :
-             QJsonDocument::fromJson(http("GET", QStringLiteral("/_dev/rides"))).array()) {
-            ++sizes[ride[QStringLiteral("size")].toInteger()];
-        }
-        return sizes;
-    }
+    QMap<qint64, int> received() { return m_rig.ridesBySize(); }
 
     QStringList visibleWindows(const QStringList& search) {
         return runTool(QStringLiteral("xdotool"),
@@ -182,9 +124,7 @@ class TrayRetryEndToEnd : public QObject {
 
 private slots:
     void initTestCase() {
-        if (qEnvironmentVariable("VELOTTA_TEST_SESSION") != u"1") {
-            QSKIP("needs the private session of scripts/with-test-session (D-Bus and an unlocked keyring)");
-        }
+        VELOTTA_SKIP_OUTSIDE_TEST_SESSION();
         m_screenshots = qEnvironmentVariable("VELOTTA_SCREENSHOT_DIR");
         QStringList tools = {QStringLiteral("Xvfb"), QStringLiteral("trayer"), QStringLiteral("xdotool"),
                              QStringLiteral("import")};
@@ -246,53 +186,28 @@ private slots:
                 20'000));
         }
 
-        QVERIFY(m_home.isValid());
-        for (const char* folder : {".config", ".local/share", ".cache", ".local/state", "runtime"}) {
-            QVERIFY(QDir(m_home.path()).mkpath(QString::fromLatin1(folder)));
-        }
-        QVERIFY(QFile::setPermissions(m_home.filePath(QStringLiteral("runtime")),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        KeychainStore().save(std::nullopt);
-        m_backend = std::make_unique<AppProcess>(
-            QStringLiteral(VELOTTA_DEVBACKEND_PROGRAM),
-            QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--anon-key"), anonKey,
-                        QStringLiteral("--state"), m_backendState.path()},
-            QProcessEnvironment::systemEnvironment());
-        QVERIFY(m_backend->start());
-        const auto listening =
-            m_backend->waitForLine(QStringLiteral("^listening on (http://127\\.0\\.0\\.1:\\d+)$"));
-        QVERIFY2(listening, qPrintable(m_backend->errors()));
-        m_origin = listening->captured(1);
+        m_rig.setBaseEnvironment(m_desktop);
+        const QString rigProblem = m_rig.start();
+        QVERIFY2(rigProblem.isEmpty(), qPrintable(rigProblem));
 
         // Signed in by pairing, without windows, on an empty folder.
         m_rides = std::make_unique<RideFolder>();
         QProcessEnvironment windowless = appEnvironment();
         windowless.remove(QStringLiteral("DISPLAY"));
-        auto first = app({QStringLiteral("--headless"), QStringLiteral("--sign-in"),
-                          QStringLiteral("--folder"), m_rides->path()},
-                         windowless);
+        QString pass;
+        auto first = m_rig.signInByPairing({QStringLiteral("--headless"), QStringLiteral("--sign-in"),
+                                            QStringLiteral("--folder"), m_rides->path()},
+                                           windowless, &pass);
         QVERIFY(first);
-        const auto code = first->waitForLine(QStringLiteral("^Pairing code: (\\w+) "));
-        QVERIFY2(code, qPrintable(first->output() + first->errors()));
-        QUrlQuery form;
-        form.addQueryItem(QStringLiteral("email"), rider);
-        http("POST", QStringLiteral("/_dev/pairings/%1/approve").arg(code->captured(1)),
-             form.toString(QUrl::FullyEncoded).toUtf8());
-        QVERIFY2(first->waitForLine(QStringLiteral("^Pass finished: sent 0 skipped 0 failed 0 waiting 0$")),
-                 qPrintable(first->output() + first->errors()));
+        QCOMPARE(pass, QStringLiteral("Pass finished: sent 0 skipped 0 failed 0 waiting 0"));
         QCOMPARE(first->stop(SIGTERM), std::optional(0));
     }
 
-    void cleanupTestCase() {
-        if (m_backend) {
-            m_backend->stop(SIGTERM);
-        }
-        KeychainStore().save(std::nullopt);
-    }
+    void cleanupTestCase() { m_rig.stop(); }
 
     void givenUpRidesInTheMenuAreRetriedThroughTheTrayCopy() {
         // Two rides Velotta refused eight times: given up, waiting for the rider.
-        const QString ledgerPath = m_home.filePath(QStringLiteral(".local/share/Velotta/sent.json"));
+        const QString ledgerPath = m_rig.ledgerPath();
         auto loaded = Ledger::read(ledgerPath); // nothing sent yet: there may be no ledger so far
         QVERIFY(loaded.state == Ledger::Loaded::State::loaded ||
                 loaded.state == Ledger::Loaded::State::absent);

@@ -1,4 +1,5 @@
 // The wake trigger against a stand-in for logind on a private bus, and without any system bus.
+#include "fakelogind.h"
 #include "platform/wakemonitor.h"
 #include "privatebus.h"
 
@@ -20,13 +21,7 @@ void collectMessage(QtMsgType type, const QMessageLogContext&, const QString& te
         warnings << text;
 }
 
-QDBusMessage prepareForSleep(bool start) {
-    auto signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
-                                             QStringLiteral("org.freedesktop.login1.Manager"),
-                                             QStringLiteral("PrepareForSleep"));
-    signal << start;
-    return signal;
-}
+using test::logindPrepareForSleep;
 
 } // namespace
 
@@ -91,15 +86,15 @@ void WakeMonitorTest::wakesOnPrepareForSleepFalse() {
     };
 
     // Going to sleep, and a wake-up claimed by someone who is not logind: neither counts.
-    QVERIFY(logind.send(prepareForSleep(true)));
-    QVERIFY(impostor.send(prepareForSleep(false)));
+    QVERIFY(logind.send(logindPrepareForSleep(true)));
+    QVERIFY(impostor.send(logindPrepareForSleep(false)));
     QVERIFY(flush());
     QCOMPARE(woke.count(), 0);
 
-    QVERIFY(logind.send(prepareForSleep(false)));
+    QVERIFY(logind.send(logindPrepareForSleep(false)));
     QVERIFY(woke.wait(30'000));
-    QVERIFY(logind.send(prepareForSleep(true)));
-    QVERIFY(logind.send(prepareForSleep(false)));
+    QVERIFY(logind.send(logindPrepareForSleep(true)));
+    QVERIFY(logind.send(logindPrepareForSleep(false)));
     QVERIFY(flush());
     QCOMPARE(woke.count(), 2);
 }
