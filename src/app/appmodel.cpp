@@ -24,10 +24,6 @@ namespace {
 const QString chooserMessage = QStringLiteral("Choose the folder Zwift saves your rides in.");
 const QString chooserConfirm = QStringLiteral("Use this folder");
 
-std::optional<QList<FitFile>> listFolder(const QString& folder) {
-    return folder.isEmpty() ? std::nullopt : ReadyFiles::list(folder);
-}
-
 } // namespace
 
 AppModel::AppModel(Services services, QObject* parent)
@@ -325,7 +321,7 @@ QCoro::Task<int> AppModel::retryRides(QString name) {
     }
     // The folder tells whether a ride's file is still there to send; listing it touches the disk.
     // The future is named: GCC 12 destroys a capturing temporary in a co_await expression twice.
-    QFuture<std::optional<QList<FitFile>>> listed = QtConcurrent::run(&listFolder, folderText());
+    QFuture<std::optional<QList<FitFile>>> listed = QtConcurrent::run(&ReadyFiles::list, folderText());
     const std::optional<QList<FitFile>> listing = co_await listed;
     if (!self) {
         co_return 0;

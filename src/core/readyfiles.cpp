@@ -67,6 +67,9 @@ bool isFinishedRide(const FitFile& file, Instant now) {
 }
 
 std::optional<QList<FitFile>> list(const QString& folder) {
+    if (folder.isEmpty()) {
+        return std::nullopt; // no folder chosen or found
+    }
     auto entries = DirectoryListing::entries(folder, [](QStringView name) { return hasFitExtension(name); });
     if (!entries) {
         return std::nullopt;

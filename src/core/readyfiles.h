@@ -20,7 +20,7 @@ inline constexpr double settle = 60.0; // seconds a file must stay unchanged
 
 bool isFinishedRide(const FitFile& file, Instant now);
 
-// The ".fit" regular files directly inside folder, in listing order; nothing when the folder itself
+// The ".fit" regular files directly inside folder, in listing order; nothing when folder is empty or
 // cannot be listed.
 std::optional<QList<FitFile>> list(const QString& folder);
 

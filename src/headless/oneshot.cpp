@@ -175,18 +175,6 @@ QString noRideToRetry(const QString& name) {
                : QStringLiteral("velotta-sync: %1 is not a failed or given-up ride").arg(name);
 }
 
-namespace {
-
-// The folder's ride files, or nothing; run off the main thread, as listing touches the disk.
-std::optional<QList<FitFile>> listFolder(const QString& folder) {
-    if (folder.isEmpty()) {
-        return std::nullopt;
-    }
-    return ReadyFiles::list(folder);
-}
-
-} // namespace
-
 QCoro::Task<> OneShot::statusJob() {
     QPointer<OneShot> self(this);
     co_await waitForSignIn();
@@ -197,8 +185,9 @@ QCoro::Task<> OneShot::statusJob() {
     if (!self || m_interrupted) {
         co_return;
     }
+    // Off the main thread: listing reads the disk.
     const std::optional<QList<FitFile>> listing =
-        co_await QtConcurrent::run(&listFolder, m_model.folderText());
+        co_await QtConcurrent::run(&ReadyFiles::list, m_model.folderText());
     if (!self || m_interrupted) {
         co_return;
     }
