@@ -151,26 +151,47 @@ double Ledger::wait(qint64 afterAttempts) {
 }
 
 bool Ledger::shouldTry(const QString& key, Instant now) const {
+    return isDue(m_index.settled(key), key, now);
+}
+
+void Ledger::shouldTry(std::span<const QString> keys, Instant now, std::span<bool> answers) const {
+    std::array<std::optional<bool>, KeyIndex::maxBatch> settled{};
+    m_index.settled(keys, settled);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        answers[i] = isDue(settled[i], keys[i], now);
+    }
+}
+
+bool Ledger::isDue(std::optional<bool> settled, const QString& key, Instant now) const {
+    if (!settled) {
+        return true;
+    }
+    if (*settled) {
+        return false; // sent and skipped are final
+    }
     const auto it = m_entries.constFind(key);
     if (it == m_entries.constEnd()) {
         return true;
     }
     const auto* failed = std::get_if<Failed>(&*it);
-    if (!failed) {
-        return false; // sent and skipped are final
-    }
-    if (failed->attempts >= maxAttempts) {
+    if (!failed || failed->attempts >= maxAttempts) {
         return false;
     }
     return now - failed->last >= wait(failed->attempts);
 }
 
+void Ledger::put(const QString& key, Status status) {
+    const bool settled = !std::holds_alternative<Failed>(status);
+    const auto it = m_entries.insert(key, std::move(status));
+    m_index.set(it.key(), settled);
+}
+
 void Ledger::markSent(const QString& key, Instant at) {
-    m_entries.insert(key, Sent{at});
+    put(key, Sent{at});
 }
 
 void Ledger::markSkipped(const QString& key, const QString& reason, Instant at) {
-    m_entries.insert(key, Skipped{reason, at});
+    put(key, Skipped{reason, at});
 }
 
 void Ledger::markFailed(const QString& key, const QString& reason, Instant at) {
@@ -181,7 +202,7 @@ void Ledger::markFailed(const QString& key, const QString& reason, Instant at) {
             attempts = failed->attempts + 1;
         }
     }
-    m_entries.insert(key, Failed{attempts, at, reason});
+    put(key, Failed{attempts, at, reason});
 }
 
 void Ledger::apply(const QString& key, const Status& status) {
@@ -189,7 +210,7 @@ void Ledger::apply(const QString& key, const Status& status) {
     if (it != m_entries.constEnd() && std::holds_alternative<Sent>(*it)) {
         return;
     }
-    m_entries.insert(key, status);
+    put(key, status);
 }
 
 qint64 Ledger::sentCount() const {
@@ -210,12 +231,13 @@ std::optional<Ledger> Ledger::decode(const QByteArray& json) {
     const QJsonObject object = entries.toObject();
     Ledger ledger;
     ledger.m_entries.reserve(object.size());
+    ledger.m_index.reserve(object.size());
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         auto status = readStatus(it.value());
         if (!status) {
             return std::nullopt; // no partial reading
         }
-        ledger.m_entries.insert(it.key(), std::move(*status));
+        ledger.put(it.key(), std::move(*status));
     }
     return ledger;
 }
@@ -386,6 +408,7 @@ std::optional<QString> Ledger::save(const QString& path) const {
 }
 
 bool Ledger::forget(const QString& key) {
+    m_index.remove(key); // first: its slot points at the text the hash is about to let go
     return m_entries.remove(key);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/instant.h"
+#include "core/keyindex.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <optional>
+#include <span>
 #include <variant>
 
 namespace velotta {
@@ -41,6 +43,9 @@ public:
     // Seconds to wait after n failed attempts: 2 minutes doubling per failure, capped at an hour.
     static double wait(qint64 afterAttempts);
     bool shouldTry(const QString& key, Instant now) const;
+    // The same for up to KeyIndex::maxBatch keys at once, into answers: a pass asks about every file
+    // in the folder, and a batch waits on the memory once instead of once a key.
+    void shouldTry(std::span<const QString> keys, Instant now, std::span<bool> answers) const;
 
     void markSent(const QString& key, Instant at);
     void markSkipped(const QString& key, const QString& reason, Instant at);
@@ -68,10 +73,15 @@ public:
     // (the system's words, such as "Permission denied") and leaves the old file intact.
     std::optional<QString> save(const QString& path) const;
 
-    friend bool operator==(const Ledger&, const Ledger&) = default;
+    friend bool operator==(const Ledger& a, const Ledger& b) { return a.m_entries == b.m_entries; }
 
 private:
+    void put(const QString& key, Status status);
+    // Whether key is due, given what the index says of it.
+    bool isDue(std::optional<bool> settled, const QString& key, Instant now) const;
+
     QHash<QString, Status> m_entries;
+    KeyIndex m_index; // the same keys, for shouldTry
 };
 
 // What reading the ledger file found.

@@ -4,6 +4,8 @@
 #include "core/ledger.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 namespace velotta::ReadyFiles {
 
@@ -89,16 +91,33 @@ std::optional<QList<FitFile>> list(const QString& folder) {
 QList<FitFile> toSend(const QList<FitFile>& files, Instant now, const Ledger& ledger) {
     QList<FitFile> due;
     due.reserve(files.size());
-    QString key; // one buffer for every file's key: a folder of 10,000 rides asks 10,000 times
+    // The ledger is asked about a batch of finished files at a time: a folder of 10,000 rides asks
+    // 10,000 times, and one by one each question waits on the memory. The key buffers are reused.
+    constexpr qsizetype batch = KeyIndex::maxBatch;
+    std::array<QString, batch> keys;
+    std::array<const FitFile*, batch> candidates{};
+    std::array<bool, batch> answers{};
+    qsizetype waiting = 0;
+    const auto ask = [&] {
+        ledger.shouldTry(std::span(keys).first(waiting), now, answers);
+        for (qsizetype i = 0; i < waiting; ++i) {
+            if (answers[i]) {
+                due.append(*candidates[i]);
+            }
+        }
+        waiting = 0;
+    };
     for (const auto& file : files) {
         if (!isFinishedRide(file, now)) {
             continue;
         }
-        file.writeKey(key);
-        if (ledger.shouldTry(key, now)) {
-            due.append(file);
+        file.writeKey(keys[waiting]);
+        candidates[waiting++] = &file;
+        if (waiting == batch) {
+            ask();
         }
     }
+    ask();
     std::stable_sort(due.begin(), due.end(), [](const FitFile& a, const FitFile& b) {
         if (a.modified != b.modified) {
             return a.modified < b.modified;

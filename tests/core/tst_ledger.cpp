@@ -10,9 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <span>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -164,6 +166,90 @@ private slots:
         ledger.markSent("t", t0);
         QCOMPARE(ledger.sentCount(), 1);
         QVERIFY(!ledger.status("absent"));
+    }
+
+    // The look-up index must answer as the entries do through every change, for single keys and
+    // batches, in copies that share memory with the ledger they came from, and after keys are
+    // forgotten (which moves other keys back in the index).
+    void lookupsAgreeWithTheEntries() {
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator random(seed);
+        QStringList keys;
+        for (int i = 0; i < 300; ++i) {
+            keys << QStringLiteral("2024-%1.fit|%2").arg(i).arg(2048 + i % 7);
+        }
+        keys << QString() << QStringLiteral("") << QString::fromUtf8("\xf0\x9f\x9a\xb2.fit|3000");
+        const Instant now = t0 + 1e6;
+        const auto expected = [&](const Ledger& ledger, const QString& key) {
+            const auto status = ledger.status(key);
+            if (!status) {
+                return true;
+            }
+            const auto* failed = std::get_if<Ledger::Failed>(&*status);
+            return failed && failed->attempts < Ledger::maxAttempts &&
+                   now - failed->last >= Ledger::wait(failed->attempts);
+        };
+        const auto check = [&](const Ledger& ledger) {
+            for (qsizetype from = 0; from < keys.size(); from += KeyIndex::maxBatch) {
+                const auto batch = std::span<const QString>(keys).subspan(
+                    size_t(from), size_t(std::min(KeyIndex::maxBatch, keys.size() - from)));
+                std::array<bool, KeyIndex::maxBatch> answers{};
+                ledger.shouldTry(batch, now, answers);
+                for (size_t i = 0; i < batch.size(); ++i) {
+                    const bool due = expected(ledger, batch[i]);
+                    if (ledger.shouldTry(batch[i], now) != due || answers[i] != due) {
+                        return QStringLiteral("seed %1: key \"%2\": due %3, single %4, batch %5")
+                            .arg(seed)
+                            .arg(batch[i])
+                            .arg(due)
+                            .arg(ledger.shouldTry(batch[i], now))
+                            .arg(answers[i]);
+                    }
+                }
+            }
+            return QString();
+        };
+        Ledger ledger;
+        QList<Ledger> copies;
+        for (int step = 0; step < 6000; ++step) {
+            const QString key = keys[random.bounded(int(keys.size()))];
+            const Instant at = now - random.bounded(8000);
+            switch (random.bounded(6)) {
+            case 0:
+                ledger.markSent(key, at);
+                break;
+            case 1:
+                ledger.markSkipped(key, "Too big for a ride", at);
+                break;
+            case 2:
+                ledger.markFailed(key, "No connection", at);
+                break;
+            case 3:
+                ledger.apply(key, Ledger::Failed{random.bounded(10), at, "No connection"});
+                break;
+            default:
+                ledger.forget(key);
+                break;
+            }
+            if (step % 500 == 0) {
+                copies << ledger;
+            }
+            if (step % 100 == 0) {
+                const QString fault = check(ledger);
+                QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            }
+        }
+        QVERIFY(ledger.entries().size() > 50); // the run reached a full table, not only an empty one
+        // Each copy still answers for its own entries, whatever became of the keys since.
+        for (const Ledger& copy : std::as_const(copies)) {
+            const QString fault = check(copy);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+        // And a ledger read back from its own encoding answers the same.
+        const auto decoded = Ledger::decode(ledger.encode());
+        QVERIFY(decoded);
+        const QString fault = check(*decoded);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     void encodesTheDocumentedShape() {

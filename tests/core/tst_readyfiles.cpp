@@ -194,6 +194,31 @@ private slots:
         QCOMPARE(names(ReadyFiles::toSend(files, now, ledger)),
                  QStringList({"retry-due.fit", "rewritten.fit", "new.fit"}));
     }
+
+    // The ledger is asked in batches: files on either side of a batch's edge, and a last batch that
+    // is not full, must each get their own answer.
+    void toSendAnswersEveryFileAcrossBatches() {
+        const Instant t = now - 7200;
+        Ledger ledger;
+        QList<FitFile> files;
+        QStringList expected;
+        for (int i = 0; i < 3 * int(KeyIndex::maxBatch) + 5; ++i) {
+            const FitFile file{QStringLiteral("ride-%1.fit").arg(i, 4, 10, QLatin1Char('0')), 3000 + i,
+                               t + i};
+            files << file;
+            if (i % 3 == 0) {
+                ledger.markSent(file.key(), t);
+            } else if (i % 5 == 0) {
+                ledger.markFailed(file.key(), "No connection", now - 60); // waits two minutes
+            } else if (i % 7 == 0) {
+                files << FitFile{"inprogress-" + file.name, 3000, t}; // never asked about
+                expected << file.name;
+            } else {
+                expected << file.name;
+            }
+        }
+        QCOMPARE(names(ReadyFiles::toSend(files, now, ledger)), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestReadyFiles)
