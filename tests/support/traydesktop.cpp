@@ -27,10 +27,12 @@ QString runTool(const QString& program, const QStringList& arguments,
 
 QString TrayDesktop::start() {
     // Xvfb writes the display number it chose to the given descriptor, here its standard output.
+    // -noreset: an X server resets when its last client leaves, and a client connecting meanwhile
+    // is turned away; a probe ending just as a slow tray host connects must not make it fail.
     m_xvfb.process->start(QStringLiteral("Xvfb"),
-                          {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                           QStringLiteral("0"), QStringLiteral("1024x700x24"), QStringLiteral("-nolisten"),
-                           QStringLiteral("tcp")});
+                          {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                           QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x700x24"),
+                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!m_xvfb.process->waitForStarted()) {
         return QStringLiteral("Xvfb did not start: %1").arg(m_xvfb.process->errorString());
     }
@@ -67,7 +69,13 @@ QString TrayDesktop::start() {
                         .isEmpty();
         },
         20'000);
-    return up ? QString() : QStringLiteral("the tray host's window did not appear on %1").arg(m_display);
+    if (up) {
+        return {};
+    }
+    const bool ended = m_trayer.process->state() == QProcess::NotRunning;
+    return QStringLiteral("the tray host's window did not appear on %1 (trayer %2: %3)")
+        .arg(m_display, ended ? QStringLiteral("ended") : QStringLiteral("running"),
+             QString::fromLocal8Bit(m_trayer.process->readAllStandardError()).trimmed());
 }
 
 } // namespace velotta::test
