@@ -359,10 +359,20 @@ QCoro::Task<> AppModel::retryHandedOverJob(QString name, std::function<void(int)
         answer(0);
         co_return;
     }
+    sendRetried();
+    answer(cleared);
+    emit ridesMadeDue(cleared);
+}
+
+void AppModel::sendRetried() {
+    sendRetriedJob();
+}
+
+QCoro::Task<> AppModel::sendRetriedJob() {
+    QPointer<AppModel> self(this);
     // A pass already running chose its rides before these were due: the next one sends them.
     const bool passRunning = m_running;
     syncNow();
-    answer(cleared);
     if (passRunning) {
         co_await qCoro(this, &AppModel::passFinished);
         if (self) {

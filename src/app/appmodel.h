@@ -149,6 +149,9 @@ public slots:
     void startWatching();
     void syncSoon();
     void syncNow();
+    // Rides were made due again ("Try again"): a pass sends them now, or right after the pass in
+    // progress, which chose its rides before they were due.
+    void sendRetried();
     void chooseFolder();
     // Takes folder as the rider's Zwift folder, as choosing it does: remembered, watched, sent from.
     void useFolder(const QString& folder);
@@ -184,6 +187,8 @@ signals:
     void passFinished(const velotta::PassResult& result);
     // The app should come to the front (after a sign-in, before the folder chooser).
     void activateRequested();
+    // A handed-over "--retry" made count rides due again.
+    void ridesMadeDue(int count);
 
 private:
     // Restores the sign-in and, alongside, finds the default folder; then watches and runs the first pass.
@@ -193,6 +198,7 @@ private:
     void watchStateChanged();
     QCoro::Task<> runPass(QString folder);
     QCoro::Task<> retryHandedOverJob(QString name, std::function<void(int)> answer);
+    QCoro::Task<> sendRetriedJob();
     QCoro::Task<> refreshSentTotal();
     // Completes any sign-in: stores the session, resets the forms, applies the login item once.
     QCoro::Task<> signedIn(RiderSession session, QString email);

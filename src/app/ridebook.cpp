@@ -38,11 +38,15 @@ QCoro::Task<RideHistory> RideBook::refresh(QString folder) {
     co_return history;
 }
 
-QCoro::Task<int> RideBook::retry(QStringList keys) {
+QCoro::Task<int> RideBook::retry(QStringList keys, QString folder) {
     QPointer<RideBook> self(this);
     const int cleared = co_await m_engine.retry(std::move(keys));
-    if (self && cleared > 0) {
-        emit retried(cleared);
+    if (!self || cleared == 0) {
+        co_return cleared;
+    }
+    emit retried(cleared);
+    if (self) {
+        co_await refresh(std::move(folder));
     }
     co_return cleared;
 }

@@ -25,8 +25,9 @@ public:
 
     // Computes the history for folder and shows it in the list.
     QCoro::Task<RideHistory> refresh(QString folder);
-    // Clears the failed entries among keys in the engine's ledger; the count of rides now due.
-    QCoro::Task<int> retry(QStringList keys);
+    // Clears the failed entries among keys in the engine's ledger and shows the rides of folder with
+    // them due, whether or not a pass can start; the count of rides now due.
+    QCoro::Task<int> retry(QStringList keys, QString folder);
 
 signals:
     void refreshed(const velotta::RideHistory& history);

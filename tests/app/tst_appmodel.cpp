@@ -352,6 +352,32 @@ private slots:
         QCOMPARE(rig.backend.uploads().size(), 3);
     }
 
+    // "Try again" during a pass: the pass listed the folder before the ride was due, so the ride
+    // goes out in a pass right after it, with no other trigger; with no pass running, at once.
+    void retriedRidesGoOutAfterThePassInProgress() {
+        Rig rig(storedSession("a@b.c"));
+        rig.addRide("a.fit");
+        QPromise<void> gate;
+        gate.start();
+        rig.backend.state->gate = gate.future();
+        AppModel& model = rig.make(true);
+        QSignalSpy finished(&model, &AppModel::passFinished);
+        QTRY_COMPARE(rig.backend.uploads().size(), 1);
+        QVERIFY(model.isRunning());
+
+        rig.addRide("b.fit");
+        model.sendRetried();
+        gate.finish();
+        QVERIFY(passEnds(finished, 0));
+        QVERIFY(passEnds(finished, 1));
+        QCOMPARE(rig.backend.uploads().size(), 2);
+
+        rig.addRide("c.fit");
+        model.sendRetried();
+        QVERIFY(passEnds(finished, 2));
+        QCOMPARE(rig.backend.uploads().size(), 3);
+    }
+
     void folderEventsAreDebounced() {
         Rig rig(storedSession("a@b.c"));
         auto services = rig.services(true);

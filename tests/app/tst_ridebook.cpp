@@ -50,8 +50,12 @@ private slots:
         QCOMPARE(await(engine.run(folder.path())), newOnly);
         QCOMPARE(backend->uploads().size(), 1);
 
-        QCOMPARE(awaitTask(book.retry({"given-up.fit|3000", "new.fit|4000"})), 1); // the sent one stays
+        QCOMPARE(awaitTask(book.retry({"given-up.fit|3000", "new.fit|4000"}, folder.path())),
+                 1); // the sent one stays
         QCOMPARE(retried.count(), 1);
+        // The list shows it due at once, before any pass (none may start: signed out, say).
+        QCOMPARE(book.list()->attentionCount(), 0);
+        QCOMPARE(book.history().retryableKeys(), QStringList());
         QCOMPARE(await(engine.run(folder.path())), newOnly);
         QCOMPARE(backend->uploads().size(), 2);
 
@@ -62,7 +66,7 @@ private slots:
         }
 
         // Nothing left to retry: no pass is asked for.
-        QCOMPARE(awaitTask(book.retry({"given-up.fit|3000"})), 0);
+        QCOMPARE(awaitTask(book.retry({"given-up.fit|3000"}, folder.path())), 0);
         QCOMPARE(retried.count(), 1);
     }
 };
