@@ -345,22 +345,22 @@ QCoro::Task<int> AppModel::retryRides(QString name) {
     co_return cleared;
 }
 
-void AppModel::retryHandedOver(const QString& name, std::function<void(int)> answer) {
+void AppModel::retryHandedOver(const QString& name, std::function<void(int count, bool sendsNow)> answer) {
     retryHandedOverJob(name, std::move(answer));
 }
 
-QCoro::Task<> AppModel::retryHandedOverJob(QString name, std::function<void(int)> answer) {
+QCoro::Task<> AppModel::retryHandedOverJob(QString name, std::function<void(int, bool)> answer) {
     QPointer<AppModel> self(this);
     const int cleared = co_await retryRides(std::move(name));
     if (!self) {
         co_return;
     }
     if (cleared == 0) {
-        answer(0);
+        answer(0, false);
         co_return;
     }
     sendRetried();
-    answer(cleared);
+    answer(cleared, isSetUp() && !m_shuttingDown);
     emit ridesMadeDue(cleared);
 }
 

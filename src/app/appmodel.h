@@ -165,8 +165,9 @@ public:
     // lists the folder off the main thread.
     QCoro::Task<int> retryRides(QString name);
     // A later "velotta-sync --retry NAME|all" handed to this copy: retryRides(), then a pass (after
-    // the one running, if any); answer hears the count as soon as the rides are due.
-    void retryHandedOver(const QString& name, std::function<void(int)> answer);
+    // the one running, if any); answer hears the count as soon as the rides are due, and whether a
+    // pass can send them now (not while signed out or without a folder).
+    void retryHandedOver(const QString& name, std::function<void(int count, bool sendsNow)> answer);
     // Lets a running pass finish the file in hand, then resolves; no pass starts afterwards.
     QCoro::Task<> shutdown();
 
@@ -197,7 +198,7 @@ private:
     void networkBack();
     void watchStateChanged();
     QCoro::Task<> runPass(QString folder);
-    QCoro::Task<> retryHandedOverJob(QString name, std::function<void(int)> answer);
+    QCoro::Task<> retryHandedOverJob(QString name, std::function<void(int, bool)> answer);
     QCoro::Task<> sendRetriedJob();
     QCoro::Task<> refreshSentTotal();
     // Completes any sign-in: stores the session, resets the forms, applies the login item once.

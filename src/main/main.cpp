@@ -194,6 +194,15 @@ int handOverRetry(const SingleInstance& guard, const QString& name, Terminal& ou
     const SingleInstance::Retry answer = guard.retryOnPrimary(name);
     switch (answer.outcome) {
     case SingleInstance::Retry::Outcome::madeDue:
+        if (answer.later) {
+            out.line(answer.count == 1
+                         ? QStringLiteral("1 ride is due again; the running Velotta Sync sends it "
+                                          "once it is set up (signed in, with a Zwift folder)")
+                         : QStringLiteral("%1 rides are due again; the running Velotta Sync sends "
+                                          "them once it is set up (signed in, with a Zwift folder)")
+                               .arg(answer.count));
+            return 0;
+        }
         out.line(answer.count == 1
                      ? QStringLiteral("1 ride is due again; the running Velotta Sync sends it now")
                      : QStringLiteral("%1 rides are due again; the running Velotta Sync sends them now")
@@ -349,12 +358,12 @@ int main(int argc, char** argv) {
     QObject::connect(&guard, &SingleInstance::folderHandedOver, &model, &AppModel::useFolder);
     // And a later "velotta-sync --retry NAME|all" its rides; a one-off job answers that it is busy.
     if (longRunning) {
-        guard.setRetryHandler(
-            [weakModel = QPointer<AppModel>(&model)](const QString& name, std::function<void(int)> answer) {
-                if (weakModel) {
-                    weakModel->retryHandedOver(name, std::move(answer));
-                }
-            });
+        guard.setRetryHandler([weakModel = QPointer<AppModel>(&model)](const QString& name,
+                                                                       SingleInstance::RetryAnswer answer) {
+            if (weakModel) {
+                weakModel->retryHandedOver(name, std::move(answer));
+            }
+        });
     }
     // Without windows, one line per ride a pass finished (queued: the engine reports from its thread).
     if (mode != Mode::windowed) {

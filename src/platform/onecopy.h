@@ -25,7 +25,9 @@ namespace velotta {
 //                                                        existing directory, its bytes in base64)
 //   "retry <base64 name>\n"   -> "due <n>\n", "none\n",  make the failed or given-up rides of this
 //                               "busy\n" or "refused\n"  file name (UTF-8, in base64), or "all" of
-//                                                        them, due again and start a pass
+//                                                        them, due again and start a pass;
+//                               "due <n> later\n"       due, but no pass can start yet (signed out,
+//                                                        or no Zwift folder)
 // Anything else, or a line over 16 KiB, ends the connection unanswered (so a copy from before a
 // request existed answers nothing, and the caller gives up at its time-out).
 class SingleInstance : public QObject {
@@ -46,7 +48,7 @@ public:
     // What a running copy made of a "retry" request.
     struct Retry {
         enum class Outcome {
-            madeDue,     // count rides are due again and a pass was started
+            madeDue,     // count rides are due again and a pass was started (unless later)
             noSuchRide,  // no failed or given-up ride of that name
             busy,        // the running copy is a one-off job that cannot take it
             refused,     // not a ride's file name
@@ -54,13 +56,15 @@ public:
         };
         Outcome outcome = Outcome::unreachable;
         int count = 0;
+        bool later = false; // made due, but no pass can start until the copy is set up
     };
 
     // On the primary: serves "retry" requests. Called on the main thread with the ride's name (a
     // plain file name, or "all") and a function to call once, on the main thread, with how many
-    // rides were made due again (0: none of that name needed it). Without a handler the request is
-    // answered "busy".
-    using RetryHandler = std::function<void(const QString& name, std::function<void(int)> answer)>;
+    // rides were made due again (0: none of that name needed it) and whether a pass sends them now.
+    // Without a handler the request is answered "busy".
+    using RetryAnswer = std::function<void(int count, bool sendsNow)>;
+    using RetryHandler = std::function<void(const QString& name, RetryAnswer answer)>;
 
     // A name a "retry" request may carry: "all" or a file name, never a path (no "/", no NUL, no
     // control character, not "." or "..", at most 255 bytes of UTF-8).

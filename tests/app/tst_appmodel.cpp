@@ -3,6 +3,7 @@
 #include "platform/loginitem.h"
 #include "platform/preferences.h"
 #include "platform/wakemonitor.h"
+#include "support/awaiting.h"
 #include "support/fakebackend.h"
 #include "support/fakeclock.h"
 #include "support/fakereachability.h"
@@ -376,6 +377,40 @@ private slots:
         model.sendRetried();
         QVERIFY(passEnds(finished, 2));
         QCOMPARE(rig.backend.uploads().size(), 3);
+    }
+
+    // A "--retry" handed to this copy: the ride is made due either way; the caller hears whether a
+    // pass sends it now, which it cannot while the rider is signed out.
+    void handedOverRetrySaysWhetherItSendsNow_data() {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed in") << true;
+        QTest::newRow("signed out") << false;
+    }
+    void handedOverRetrySaysWhetherItSendsNow() {
+        QFETCH(bool, signedIn);
+        Rig rig(signedIn ? std::optional(storedSession("a@b.c")) : std::nullopt);
+        rig.addRide("given-up.fit");
+        Ledger ledger;
+        for (int i = 0; i < Ledger::maxAttempts; ++i) {
+            ledger.markFailed("given-up.fit|3000", "Server error", rig.clock.now() - 7200);
+        }
+        QVERIFY(!ledger.save(rig.data.filePath("Velotta/sent.json")));
+        AppModel& model = rig.make();
+        QSignalSpy finished(&model, &AppModel::passFinished);
+        QSignalSpy madeDue(&model, &AppModel::ridesMadeDue);
+        std::optional<std::pair<int, bool>> answer;
+        model.retryHandedOver("given-up.fit",
+                              [&answer](int count, bool sendsNow) { answer.emplace(count, sendsNow); });
+        QTRY_VERIFY(answer);
+        QCOMPARE(*answer, std::make_pair(1, signedIn));
+        QCOMPARE(madeDue.size(), 1);
+        if (signedIn) {
+            QVERIFY(passEnds(finished, 0));
+            QCOMPARE(rig.backend.uploads().size(), 1);
+        }
+        QVERIFY(
+            velotta::test::await(model.engine().ledger()).shouldTry("given-up.fit|3000", rig.clock.now()) !=
+            signedIn);
     }
 
     void folderEventsAreDebounced() {

@@ -81,7 +81,7 @@ int handOver(int argc, char** argv) {
 QString retryText(const SingleInstance::Retry& result) {
     switch (result.outcome) {
     case SingleInstance::Retry::Outcome::madeDue:
-        return QStringLiteral("madeDue %1").arg(result.count);
+        return QStringLiteral("madeDue %1%2").arg(result.count).arg(result.later ? " later" : "");
     case SingleInstance::Retry::Outcome::noSuchRide:
         return QStringLiteral("noSuchRide");
     case SingleInstance::Retry::Outcome::busy:
@@ -402,31 +402,36 @@ void OneCopyTest::retryHandedToTheRunningCopy_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("due"); // what the handler answers
     QTest::addColumn<QString>("expected");
-    QTest::addColumn<bool>("handled"); // the handler heard of it
+    QTest::addColumn<bool>("handled");  // the handler heard of it
+    QTest::addColumn<bool>("sendsNow"); // what the handler answers: a pass can start
 
     const QString ride = QStringLiteral("2024-05-01-18-30-00.fit");
-    QTest::newRow("one ride") << "handler" << ride << 1 << "madeDue 1" << true;
+    QTest::newRow("one ride") << "handler" << ride << 1 << "madeDue 1" << true << true;
     QTest::newRow("all") << "handler"
-                         << "all" << 3 << "madeDue 3" << true;
-    QTest::newRow("no such ride") << "handler" << ride << 0 << "noSuchRide" << true;
+                         << "all" << 3 << "madeDue 3" << true << true;
+    QTest::newRow("due, but the copy is signed out")
+        << "handler" << ride << 2 << "madeDue 2 later" << true << false;
+    QTest::newRow("no such ride") << "handler" << ride << 0 << "noSuchRide" << true << true;
     QTest::newRow("name with spaces and accents")
-        << "handler" << QStringLiteral("Rides à l'aube 2024.fit") << 1 << "madeDue 1" << true;
-    QTest::newRow("longest name") << "handler" << QString(255, u'a') << 1 << "madeDue 1" << true;
-    QTest::newRow("name too long") << "handler" << QString(256, u'a') << 1 << "refused" << false;
+        << "handler" << QStringLiteral("Rides à l'aube 2024.fit") << 1 << "madeDue 1" << true << true;
+    QTest::newRow("longest name") << "handler" << QString(255, u'a') << 1 << "madeDue 1" << true << true;
+    QTest::newRow("name too long") << "handler" << QString(256, u'a') << 1 << "refused" << false << true;
     QTest::newRow("relative path") << "handler"
-                                   << "../Velotta/sent.json" << 1 << "refused" << false;
+                                   << "../Velotta/sent.json" << 1 << "refused" << false << true;
     QTest::newRow("path into the folder") << "handler"
-                                          << "old/2024-05-01-18-30-00.fit" << 1 << "refused" << false;
+                                          << "old/2024-05-01-18-30-00.fit" << 1 << "refused" << false << true;
     QTest::newRow("absolute path") << "handler"
-                                   << "/etc/passwd" << 1 << "refused" << false;
+                                   << "/etc/passwd" << 1 << "refused" << false << true;
     QTest::newRow("dot dot") << "handler"
-                             << ".." << 1 << "refused" << false;
+                             << ".." << 1 << "refused" << false << true;
     QTest::newRow("control character") << "handler"
-                                       << "a\tb.fit" << 1 << "refused" << false;
-    QTest::newRow("a one-off job runs") << "no handler" << ride << 1 << "busy" << false;
-    QTest::newRow("running copy never answers") << "silent handler" << ride << 1 << "unreachable" << true;
-    QTest::newRow("copy that does not know retry") << "old copy" << ride << 1 << "unreachable" << false;
-    QTest::newRow("nothing running") << "none" << ride << 1 << "unreachable" << false;
+                                       << "a\tb.fit" << 1 << "refused" << false << true;
+    QTest::newRow("a one-off job runs") << "no handler" << ride << 1 << "busy" << false << true;
+    QTest::newRow("running copy never answers")
+        << "silent handler" << ride << 1 << "unreachable" << true << true;
+    QTest::newRow("copy that does not know retry")
+        << "old copy" << ride << 1 << "unreachable" << false << true;
+    QTest::newRow("nothing running") << "none" << ride << 1 << "unreachable" << false << true;
 }
 
 void OneCopyTest::retryHandedToTheRunningCopy() {
@@ -435,21 +440,23 @@ void OneCopyTest::retryHandedToTheRunningCopy() {
     QFETCH(int, due);
     QFETCH(QString, expected);
     QFETCH(bool, handled);
+    QFETCH(bool, sendsNow);
 
     SingleInstance first(m_folder);
     QStringList heard;
-    QList<std::function<void(int)>> unanswered; // kept alive, never called
+    QList<SingleInstance::RetryAnswer> unanswered; // kept alive, never called
     if (running == u"handler" || running == u"no handler" || running == u"silent handler") {
         QCOMPARE(first.claim(), SingleInstance::Claim::primary);
     }
     if (running == u"handler") {
         // Answered later, from the event loop, as the app does once the ledger is read.
-        first.setRetryHandler([&heard, due](const QString& ride, std::function<void(int)> answer) {
+        first.setRetryHandler([&heard, due, sendsNow](const QString& ride,
+                                                      SingleInstance::RetryAnswer answer) {
             heard << ride;
-            QTimer::singleShot(50, [answer = std::move(answer), due] { answer(due); });
+            QTimer::singleShot(50, [answer = std::move(answer), due, sendsNow] { answer(due, sendsNow); });
         });
     } else if (running == u"silent handler") {
-        first.setRetryHandler([&heard, &unanswered](const QString& ride, std::function<void(int)> answer) {
+        first.setRetryHandler([&heard, &unanswered](const QString& ride, SingleInstance::RetryAnswer answer) {
             heard << ride;
             unanswered << std::move(answer);
         });
@@ -483,8 +490,9 @@ void OneCopyTest::retryHandedToTheRunningCopy() {
 void OneCopyTest::retryAnsweredAfterTheCallerLeft() {
     SingleInstance first(m_folder);
     QCOMPARE(first.claim(), SingleInstance::Claim::primary);
-    std::function<void(int)> pending;
-    first.setRetryHandler([&pending](const QString&, std::function<void(int)> answer) { pending = answer; });
+    SingleInstance::RetryAnswer pending;
+    first.setRetryHandler(
+        [&pending](const QString&, SingleInstance::RetryAnswer answer) { pending = answer; });
 
     auto socket = std::make_unique<QLocalSocket>();
     socket->connectToServer(m_folder + QStringLiteral("/instance.socket"));
@@ -496,8 +504,8 @@ void OneCopyTest::retryAnsweredAfterTheCallerLeft() {
 
     // The answer finds nobody to tell, now or once the copy has seen the caller go; the copy
     // carries on and answers the next caller.
-    pending(2);
-    first.setRetryHandler([](const QString&, std::function<void(int)> answer) { answer(1); });
+    pending(2, true);
+    first.setRetryHandler([](const QString&, SingleInstance::RetryAnswer answer) { answer(1, true); });
     QLocalSocket next;
     next.connectToServer(m_folder + QStringLiteral("/instance.socket"));
     QVERIFY(next.waitForConnected(2000));
@@ -505,7 +513,7 @@ void OneCopyTest::retryAnsweredAfterTheCallerLeft() {
     QSignalSpy closed(&next, &QLocalSocket::disconnected);
     QVERIFY(closed.wait(5000));
     QCOMPARE(next.readAll(), QByteArray("due 1\n"));
-    pending(2);
+    pending(2, true);
 }
 
 void OneCopyTest::oneRequestAConnection() {
@@ -513,9 +521,9 @@ void OneCopyTest::oneRequestAConnection() {
     SingleInstance first(m_folder);
     QCOMPARE(first.claim(), SingleInstance::Claim::primary);
     int handled = 0;
-    first.setRetryHandler([&handled](const QString&, std::function<void(int)> answer) {
+    first.setRetryHandler([&handled](const QString&, SingleInstance::RetryAnswer answer) {
         ++handled;
-        answer(1);
+        answer(1, true);
     });
     QSignalSpy activated(&first, &SingleInstance::activationRequested);
 

@@ -32,6 +32,7 @@ constexpr QByteArrayView retryRequest = "retry ";
 constexpr QByteArrayView confirmation = "ok\n";
 constexpr QByteArrayView refusal = "refused\n";
 constexpr QByteArrayView madeDue = "due ";
+constexpr QByteArrayView notYet = " later";
 constexpr QByteArrayView noSuchRide = "none\n";
 constexpr QByteArrayView busy = "busy\n";
 // Room for a path of PATH_MAX bytes in base64.
@@ -271,11 +272,12 @@ void SingleInstance::answer(QLocalSocket* socket) {
             deadline->start(answerTime);
         // The caller may be gone by the time the rides are due: then nobody is told.
         auto answered = std::make_shared<bool>(false);
-        m_retryHandler(*name, [target = QPointer<QLocalSocket>(socket), answered](int count) {
+        m_retryHandler(*name, [target = QPointer<QLocalSocket>(socket), answered](int count, bool sendsNow) {
             if (*answered || !target || target->state() != QLocalSocket::ConnectedState)
                 return;
             *answered = true;
-            const QByteArray text = count > 0 ? madeDue.toByteArray() + QByteArray::number(count) + '\n'
+            const QByteArray text = count > 0 ? madeDue.toByteArray() + QByteArray::number(count) +
+                                                    (sendsNow ? QByteArray() : notYet.toByteArray()) + '\n'
                                               : noSuchRide.toByteArray();
             target->write(text);
             target->flush();
@@ -336,11 +338,18 @@ SingleInstance::Retry SingleInstance::retryOnPrimary(const QString& name,
     } else if (reply == refusal) {
         result.outcome = Retry::Outcome::refused;
     } else if (reply.startsWith(madeDue) && reply.endsWith('\n')) {
+        QByteArrayView number =
+            QByteArrayView(reply).sliced(madeDue.size(), reply.size() - madeDue.size() - 1);
+        const bool later = number.endsWith(notYet);
+        if (later) {
+            number.chop(notYet.size());
+        }
         bool ok = false;
-        const int count = reply.sliced(madeDue.size(), reply.size() - madeDue.size() - 1).toInt(&ok);
+        const int count = number.toInt(&ok);
         if (ok && count > 0) {
             result.outcome = Retry::Outcome::madeDue;
             result.count = count;
+            result.later = later;
         }
     }
     return result;
