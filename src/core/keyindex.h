@@ -29,7 +29,6 @@ public:
     void set(QStringView key, bool settled);
     void remove(QStringView key);
     void reserve(qsizetype keys);
-    qsizetype size() const { return m_size; }
 
 private:
     struct Slot {

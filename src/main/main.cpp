@@ -193,21 +193,17 @@ int handOverFolder(const SingleInstance& guard, const QString& folder, Terminal&
 int handOverRetry(const SingleInstance& guard, const QString& name, Terminal& out, Terminal& errors) {
     const SingleInstance::Retry answer = guard.retryOnPrimary(name);
     switch (answer.outcome) {
-    case SingleInstance::Retry::Outcome::madeDue:
-        if (answer.later) {
-            out.line(answer.count == 1
-                         ? QStringLiteral("1 ride is due again; the running Velotta Sync sends it "
-                                          "once it is set up (signed in, with a Zwift folder)")
-                         : QStringLiteral("%1 rides are due again; the running Velotta Sync sends "
-                                          "them once it is set up (signed in, with a Zwift folder)")
-                               .arg(answer.count));
-            return 0;
-        }
+    case SingleInstance::Retry::Outcome::madeDue: {
+        const QString when = answer.later
+                                 ? QStringLiteral("once it is set up (signed in, with a Zwift folder)")
+                                 : QStringLiteral("now");
         out.line(answer.count == 1
-                     ? QStringLiteral("1 ride is due again; the running Velotta Sync sends it now")
-                     : QStringLiteral("%1 rides are due again; the running Velotta Sync sends them now")
-                           .arg(answer.count));
+                     ? QStringLiteral("1 ride is due again; the running Velotta Sync sends it %1").arg(when)
+                     : QStringLiteral("%1 rides are due again; the running Velotta Sync sends them %2")
+                           .arg(answer.count)
+                           .arg(when));
         return 0;
+    }
     case SingleInstance::Retry::Outcome::noSuchRide:
         errors.line(noRideToRetry(name));
         return startFailed;

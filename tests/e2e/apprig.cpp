@@ -121,13 +121,23 @@ std::unique_ptr<AppProcess> AppRig::signInByPairing(const QStringList& arguments
     return first;
 }
 
-std::optional<QString> AppRig::waitForPairingCode(AppProcess& process) {
-    const auto code = process.waitForLine(QStringLiteral("^Pairing code: (\\w+) "));
-    if (!code) {
-        qWarning("no pairing shown:\n%s\n%s", qPrintable(process.output()), qPrintable(process.errors()));
+namespace {
+
+// The part of the first line matching pattern that capture names; what the program said otherwise.
+std::optional<QString> waitForMatch(AppProcess& process, const QString& pattern, int capture,
+                                    const char* missing) {
+    const auto match = process.waitForLine(pattern);
+    if (!match) {
+        qWarning("%s:\n%s\n%s", missing, qPrintable(process.output()), qPrintable(process.errors()));
         return std::nullopt;
     }
-    return code->captured(1);
+    return match->captured(capture);
+}
+
+} // namespace
+
+std::optional<QString> AppRig::waitForPairingCode(AppProcess& process) {
+    return waitForMatch(process, QStringLiteral("^Pairing code: (\\w+) "), 1, "no pairing shown");
 }
 
 bool AppRig::approve(const QString& code) {
@@ -144,12 +154,7 @@ bool AppRig::approve(const QString& code) {
 }
 
 std::optional<QString> AppRig::waitForPass(AppProcess& process) {
-    const auto pass = process.waitForLine(QStringLiteral("^Pass finished: .*$"));
-    if (!pass) {
-        qWarning("no pass:\n%s\n%s", qPrintable(process.output()), qPrintable(process.errors()));
-        return std::nullopt;
-    }
-    return pass->captured(0);
+    return waitForMatch(process, QStringLiteral("^Pass finished: .*$"), 0, "no pass");
 }
 
 QByteArray AppRig::http(const QByteArray& method, const QString& path, const QByteArray& form, int* status) {

@@ -83,17 +83,24 @@ QString ledgerFolderOf(const QString& ledgerPath) {
     return ledgerPath.isEmpty() ? QString() : QFileInfo(ledgerPath).path();
 }
 
+// The bytes a "<request> <base64>\n" line carries, when it is that request and valid base64.
+std::optional<QByteArray> requestPayload(QByteArrayView line, QByteArrayView request) {
+    if (!line.startsWith(request) || !line.endsWith('\n'))
+        return std::nullopt;
+    const QByteArrayView encoded = line.sliced(request.size(), line.size() - request.size() - 1);
+    auto decoded =
+        QByteArray::fromBase64Encoding(encoded.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return std::move(decoded.decoded);
+}
+
 // The folder a "folder" request names, when it is an absolute path to an existing directory.
 std::optional<QString> requestedFolder(QByteArrayView line) {
-    if (!line.startsWith(folderRequest) || !line.endsWith('\n'))
+    const auto path = requestPayload(line, folderRequest);
+    if (!path || path->isEmpty() || path->contains('\0') || !path->startsWith('/'))
         return std::nullopt;
-    const QByteArrayView encoded = line.sliced(folderRequest.size(), line.size() - folderRequest.size() - 1);
-    const auto decoded =
-        QByteArray::fromBase64Encoding(encoded.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.isEmpty() || decoded.decoded.contains('\0') ||
-        !decoded.decoded.startsWith('/'))
-        return std::nullopt;
-    const QFileInfo info(QFile::decodeName(decoded.decoded));
+    const QFileInfo info(QFile::decodeName(*path));
     if (!info.isDir())
         return std::nullopt;
     return QDir::cleanPath(info.absoluteFilePath());
@@ -101,16 +108,12 @@ std::optional<QString> requestedFolder(QByteArrayView line) {
 
 // The ride name a "retry" request carries, when it is one.
 std::optional<QString> requestedRide(QByteArrayView line) {
-    if (!line.startsWith(retryRequest) || !line.endsWith('\n'))
+    const auto bytes = requestPayload(line, retryRequest);
+    if (!bytes || bytes->size() > maxNameBytes)
         return std::nullopt;
-    const QByteArrayView encoded = line.sliced(retryRequest.size(), line.size() - retryRequest.size() - 1);
-    const auto decoded =
-        QByteArray::fromBase64Encoding(encoded.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.size() > maxNameBytes)
-        return std::nullopt;
-    const QString name = QString::fromUtf8(decoded.decoded);
+    const QString name = QString::fromUtf8(*bytes);
     // Bytes that are not UTF-8 come back changed.
-    if (name.toUtf8() != decoded.decoded || !SingleInstance::isRideName(name))
+    if (name.toUtf8() != *bytes || !SingleInstance::isRideName(name))
         return std::nullopt;
     return name;
 }
