@@ -20,7 +20,7 @@
 #include "platform/reachability.h"
 #include "platform/wakemonitor.h"
 #include "ui/setupwindow.h"
-#include "ui/velottamacapp.h"
+#include "ui/desktopapp.h"
 #include "updates/updater.h"
 
 #include <velotta/config.h>
@@ -371,7 +371,7 @@ int main(int argc, char** argv) {
     if (mode == Mode::windowed) {
         // Closing the window leaves the app running in the tray; quitting ends it at once.
         QApplication::setQuitOnLastWindowClosed(false);
-        VelottaMacApp frontEnd(model, &guard);
+        DesktopApp frontEnd(model, &guard);
         // The rides the rider can see, and quiet desktop notices about passes.
         RideBook book(model.engine());
         DesktopNotifier notifier;
@@ -384,7 +384,7 @@ int main(int argc, char** argv) {
                              notices.setEnabled(on);
                              preferences->setNotificationsEnabled(on);
                          });
-        QObject::connect(&frontEnd, &VelottaMacApp::quitRequested, &app, &QCoreApplication::quit,
+        QObject::connect(&frontEnd, &DesktopApp::quitRequested, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, &QCoreApplication::quit);
         frontEnd.start();

@@ -2,7 +2,7 @@
 
 #include "app/appmodel.h"
 #include "app/ridelistmodel.h"
-#include "ui/menubarmark.h"
+#include "ui/traymark.h"
 
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -19,7 +19,7 @@ TrayMenu::TrayMenu(AppModel& model, QObject* parent)
     , m_versionLine(MenuContent::versionLine())
     , m_menu(std::make_unique<QMenu>())
     , m_icon(std::make_unique<QSystemTrayIcon>()) {
-    m_icon->setIcon(MenuBarMark::image());
+    m_icon->setIcon(TrayMark::image());
     m_icon->setToolTip(QStringLiteral("Velotta Sync"));
     m_icon->setContextMenu(m_menu.get());
     // A left click opens the same menu: the tray item is the app's one everyday view.

@@ -1,4 +1,4 @@
-#include "ui/velottamacapp.h"
+#include "ui/desktopapp.h"
 
 #include "app/account.h"
 #include "app/appmodel.h"
@@ -15,22 +15,22 @@
 
 namespace velotta {
 
-VelottaMacApp::VelottaMacApp(AppModel& model, SingleInstance* guard, QObject* parent)
-    : VelottaMacApp(model, guard, Options{}, parent) {}
+DesktopApp::DesktopApp(AppModel& model, SingleInstance* guard, QObject* parent)
+    : DesktopApp(model, guard, Options{}, parent) {}
 
-VelottaMacApp::VelottaMacApp(AppModel& model, SingleInstance* guard, Options options, QObject* parent)
+DesktopApp::DesktopApp(AppModel& model, SingleInstance* guard, Options options, QObject* parent)
     : QObject(parent)
     , m_model(model) {
     m_trayless = !options.trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable());
     m_window = std::make_unique<SetupWindow>(&m_model, m_trayless);
-    connect(m_window.get(), &SetupWindow::quitRequested, this, &VelottaMacApp::quitRequested);
+    connect(m_window.get(), &SetupWindow::quitRequested, this, &DesktopApp::quitRequested);
     if (!m_trayless) {
         m_tray = std::make_unique<TrayMenu>(m_model);
-        connect(m_tray.get(), &TrayMenu::openSetupRequested, this, &VelottaMacApp::openSetup);
-        connect(m_tray.get(), &TrayMenu::quitRequested, this, &VelottaMacApp::quitRequested);
+        connect(m_tray.get(), &TrayMenu::openSetupRequested, this, &DesktopApp::openSetup);
+        connect(m_tray.get(), &TrayMenu::quitRequested, this, &DesktopApp::quitRequested);
     }
     if (guard) {
-        connect(guard, &SingleInstance::activationRequested, this, &VelottaMacApp::openSetup);
+        connect(guard, &SingleInstance::activationRequested, this, &DesktopApp::openSetup);
     }
     const auto showFolderState = [this] {
         const auto& result = m_model.lastResult();
@@ -55,9 +55,9 @@ VelottaMacApp::VelottaMacApp(AppModel& model, SingleInstance* guard, Options opt
     });
 }
 
-VelottaMacApp::~VelottaMacApp() = default;
+DesktopApp::~DesktopApp() = default;
 
-void VelottaMacApp::start() {
+void DesktopApp::start() {
     if (m_tray) {
         m_tray->show();
     }
@@ -75,23 +75,23 @@ void VelottaMacApp::start() {
     showFirstWindow();
 }
 
-void VelottaMacApp::showFirstWindow() {
+void DesktopApp::showFirstWindow() {
     if (!m_window->hasAppeared()) {
         m_window->show();
     }
 }
 
-void VelottaMacApp::openSetup() {
+void DesktopApp::openSetup() {
     m_window->show();
 }
 
-void VelottaMacApp::attachRides(RideBook& book, RideNotices* notices) {
+void DesktopApp::attachRides(RideBook& book, RideNotices* notices) {
     m_rides = std::make_unique<RidesWindow>(book.list());
     m_window->setRides(book.list());
-    connect(m_window.get(), &SetupWindow::ridesRequested, this, &VelottaMacApp::openRides);
+    connect(m_window.get(), &SetupWindow::ridesRequested, this, &DesktopApp::openRides);
     if (m_tray) {
         m_tray->setRides(book.list());
-        connect(m_tray.get(), &TrayMenu::openRidesRequested, this, &VelottaMacApp::openRides);
+        connect(m_tray.get(), &TrayMenu::openRidesRequested, this, &DesktopApp::openRides);
     }
     // "Try again" makes the rides due, then a pass sends them.
     connect(book.list(), &RideListModel::retryRequested, &book,
@@ -120,7 +120,7 @@ void VelottaMacApp::attachRides(RideBook& book, RideNotices* notices) {
         windowsOpen();
         m_window->setNotificationsEnabled(notices->enabled());
         connect(m_window.get(), &SetupWindow::notificationsEnabledChanged, notices, &RideNotices::setEnabled);
-        connect(notices, &RideNotices::openRidesRequested, this, &VelottaMacApp::openRides);
+        connect(notices, &RideNotices::openRidesRequested, this, &DesktopApp::openRides);
     }
     // What needs attention at start-up is shown in the menu, not announced.
     [](QPointer<RideBook> rides, QPointer<RideNotices> notifier, QString folder) -> QCoro::Task<> {
@@ -131,7 +131,7 @@ void VelottaMacApp::attachRides(RideBook& book, RideNotices* notices) {
     }(&book, notices, m_model.folderText());
 }
 
-void VelottaMacApp::openRides() {
+void DesktopApp::openRides() {
     if (m_rides) {
         m_rides->show();
     }

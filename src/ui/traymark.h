@@ -7,7 +7,7 @@ namespace velotta {
 
 // The tray mark: our own one-colour mark, 16 x 16, drawn light on a dark panel and dark on a light
 // one. Made once and reused.
-namespace MenuBarMark {
+namespace TrayMark {
 
 // The mark for a panel of this palette (its window colour decides light or dark).
 QIcon image(const QPalette& palette);
@@ -16,6 +16,6 @@ const QIcon& image();
 // Whether the palette is a dark one (light text on a dark window).
 bool isDark(const QPalette& palette);
 
-} // namespace MenuBarMark
+} // namespace TrayMark
 
 } // namespace velotta

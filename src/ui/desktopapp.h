@@ -16,7 +16,7 @@ class TrayMenu;
 
 // The windowed front end: the tray item with its menu and the setup window "setup", both drawn from
 // the one app model. Without a tray on the desktop the setup window stands in for the menu.
-class VelottaMacApp : public QObject {
+class DesktopApp : public QObject {
     Q_OBJECT
 public:
     struct Options {
@@ -24,9 +24,9 @@ public:
         std::optional<bool> trayAvailable;
     };
 
-    VelottaMacApp(AppModel& model, SingleInstance* guard, Options options, QObject* parent = nullptr);
-    VelottaMacApp(AppModel& model, SingleInstance* guard, QObject* parent = nullptr);
-    ~VelottaMacApp() override;
+    DesktopApp(AppModel& model, SingleInstance* guard, Options options, QObject* parent = nullptr);
+    DesktopApp(AppModel& model, SingleInstance* guard, QObject* parent = nullptr);
+    ~DesktopApp() override;
 
     // Shows the tray item and opens the setup window, which closes itself again when the rider is
     // already set up (its first-showing rule). Waits for the model's sign-in to be known first.

@@ -1,11 +1,11 @@
-#include "ui/menubarmark.h"
+#include "ui/traymark.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QSvgRenderer>
 
-namespace velotta::MenuBarMark {
+namespace velotta::TrayMark {
 
 namespace {
 
@@ -30,7 +30,7 @@ bool isDark(const QPalette& palette) {
 }
 
 QIcon image(const QPalette& palette) {
-    QFile file(QStringLiteral(":/velotta/icons/menubarmark.svg"));
+    QFile file(QStringLiteral(":/velotta/icons/traymark.svg"));
     QByteArray svg = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     // The mark is drawn in one colour, the panel's text colour.
     svg.replace("currentColor", isDark(palette) ? "#f4f4f4" : "#1d1d1f");
@@ -46,4 +46,4 @@ const QIcon& image() {
     return icon;
 }
 
-} // namespace velotta::MenuBarMark
+} // namespace velotta::TrayMark
