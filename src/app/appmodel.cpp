@@ -114,6 +114,14 @@ void AppModel::announceDerived() {
 }
 
 QString AppModel::statusLine() const {
+    return StatusText::status(statusInputs()).line;
+}
+
+bool AppModel::statusAllGood() const {
+    return StatusText::status(statusInputs()).kind == StatusText::Kind::allGood;
+}
+
+StatusText::Inputs AppModel::statusInputs() const {
     StatusText::Inputs state;
     state.signedIn = m_account.signedIn();
     state.restoringSignIn = m_account.restoring();
@@ -130,7 +138,7 @@ QString AppModel::statusLine() const {
     state.watchFailed = m_watchFailed;
     state.checkEveryMinutes = int(std::max<qint64>(
         1, std::chrono::duration_cast<std::chrono::minutes>(m_services.timing.periodic).count()));
-    return StatusText::statusLine(state);
+    return state;
 }
 
 QString AppModel::lastCheckLine() const {

@@ -4,6 +4,7 @@
 #include "app/cancelflag.h"
 #include "app/phonepairing.h"
 #include "app/signinflow.h"
+#include "app/statustext.h"
 #include "backend/velottaapi.h"
 #include "core/instant.h"
 #include "core/passresult.h"
@@ -45,6 +46,8 @@ class AppModel : public QObject {
     Q_PROPERTY(bool openAtLogin READ openAtLogin WRITE setOpenAtLogin NOTIFY openAtLoginChanged)
     Q_PROPERTY(bool isSetUp READ isSetUp NOTIFY isSetUpChanged)
     Q_PROPERTY(QString statusLine READ statusLine NOTIFY statusLineChanged)
+    // The status line says all is well (the check mark beside it), not a problem or rides waiting.
+    Q_PROPERTY(bool statusAllGood READ statusAllGood NOTIFY statusLineChanged)
     Q_PROPERTY(QString lastCheckLine READ lastCheckLine NOTIFY lastCheckLineChanged)
 
 public:
@@ -131,6 +134,7 @@ public:
     bool openAtLogin() const { return m_openAtLogin; }
     bool isSetUp() const { return signedIn() && m_folder.has_value(); }
     QString statusLine() const;
+    bool statusAllGood() const;
     QString lastCheckLine() const;
     // A pass is running; the updater waits while this is true.
     bool isRunning() const { return m_running; }
@@ -192,6 +196,7 @@ signals:
     void ridesMadeDue(int count);
 
 private:
+    StatusText::Inputs statusInputs() const;
     // Restores the sign-in and, alongside, finds the default folder; then watches and runs the first pass.
     QCoro::Task<> start();
     QCoro::Task<> wakePass();

@@ -26,6 +26,16 @@ struct Inputs {
     int checkEveryMinutes = 5;
 };
 
+// What the line tells the rider, for the symbol drawn beside it: the check mark only where all is
+// well; every line that asks the rider to act or says rides wait needs attention.
+enum class Kind { allGood, working, needsAttention };
+
+struct Status {
+    QString line;
+    Kind kind = Kind::allGood;
+};
+
+Status status(const Inputs& state);
 QString statusLine(const Inputs& state);
 // Said whenever the sign-in cannot be read or saved because the secret store does not answer.
 QString keyringUnreachable();

@@ -28,65 +28,76 @@ private slots:
         QTest::addColumn<bool>("folderExists");
         QTest::addColumn<int>("sentTotal");
         QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("kind");
+        using enum StatusText::Kind;
 
         QTest::newRow("signed out beats everything")
-            << false << true << 0 << 3 << 2 << false << true << 5 << "Sign in to send your Zwift rides";
+            << false << true << 0 << 3 << 2 << false << true << 5 << "Sign in to send your Zwift rides"
+            << int(needsAttention);
         QTest::newRow("no folder") << true << false << -1 << 0 << -1 << false << false << 0
-                                   << "Choose your Zwift folder";
-        QTest::newRow("sending first of three")
-            << true << true << 0 << 3 << 1 << false << true << 7 << "Sending your Zwift rides: 1 of 3";
-        QTest::newRow("missing folder") << true << true << -1 << 0 << 0 << true << false << 3
-                                        << "Waiting for Zwift's first ride on this computer";
+                                   << "Choose your Zwift folder" << int(needsAttention);
+        QTest::newRow("sending first of three") << true << true << 0 << 3 << 1 << false << true << 7
+                                                << "Sending your Zwift rides: 1 of 3" << int(working);
+        QTest::newRow("missing folder")
+            << true << true << -1 << 0 << 0 << true << false << 3
+            << "Waiting for Zwift's first ride on this computer" << int(needsAttention);
         QTest::newRow("folder without permission")
             << true << true << -1 << 0 << 0 << true << true << 3
             << QString::fromUtf8(
                    "Velotta can't open the Zwift folder. Allow your user to read it in the folder's "
-                   "permissions.");
+                   "permissions.")
+            << int(needsAttention);
         QTest::newRow("one failed, even after earlier rides")
             << true << true << -1 << 0 << 1 << false << true << 12
-            << "1 ride will be sent again when Velotta can be reached";
+            << "1 ride will be sent again when Velotta can be reached" << int(needsAttention);
         QTest::newRow("two failed") << true << true << -1 << 0 << 2 << false << true << 0
-                                    << "2 rides will be sent again when Velotta can be reached";
-        QTest::newRow("nothing sent yet")
-            << true << true << -1 << 0 << -1 << false << true << 0 << "Ready for your next Zwift ride";
+                                    << "2 rides will be sent again when Velotta can be reached"
+                                    << int(needsAttention);
+        QTest::newRow("nothing sent yet") << true << true << -1 << 0 << -1 << false << true << 0
+                                          << "Ready for your next Zwift ride" << int(allGood);
         QTest::newRow("one ride") << true << true << -1 << 0 << 0 << false << true << 1
-                                  << "1 Zwift ride in Velotta";
-        QTest::newRow("twelve rides")
-            << true << true << -1 << 0 << 0 << false << true << 12 << "12 Zwift rides in Velotta";
-        QTest::newRow("thousands without grouping")
-            << true << true << -1 << 0 << 0 << false << true << 1234 << "1234 Zwift rides in Velotta";
+                                  << "1 Zwift ride in Velotta" << int(allGood);
+        QTest::newRow("twelve rides") << true << true << -1 << 0 << 0 << false << true << 12
+                                      << "12 Zwift rides in Velotta" << int(allGood);
+        QTest::newRow("thousands without grouping") << true << true << -1 << 0 << 0 << false << true << 1234
+                                                    << "1234 Zwift rides in Velotta" << int(allGood);
     }
     // What a pass reports that the rider can act on is named, in this order of weight.
     void passConditions_data() {
         QTest::addColumn<PassResult>("pass");
         QTest::addColumn<bool>("storeUnreachable");
         QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("kind");
+        using enum StatusText::Kind;
         const QString problem = QStringLiteral("Velotta can't save its record of sent rides in /x/sent.json");
         const QString notice = QStringLiteral("The record of sent rides was unreadable and was kept aside");
         PassResult ledger = result(0);
         ledger.ledgerProblem = problem;
         ledger.offline = true;
-        QTest::newRow("ledger cannot be saved") << ledger << false << problem;
+        QTest::newRow("ledger cannot be saved") << ledger << false << problem << int(needsAttention);
         PassResult store = result(0);
         store.storeUnavailable = true;
         store.ledgerProblem = problem;
-        QTest::newRow("store unavailable in the pass") << store << false << StatusText::keyringUnreachable();
+        QTest::newRow("store unavailable in the pass")
+            << store << false << StatusText::keyringUnreachable() << int(needsAttention);
         QTest::newRow("store found unreachable later")
-            << result(0) << true << StatusText::keyringUnreachable();
+            << result(0) << true << StatusText::keyringUnreachable() << int(needsAttention);
         PassResult offline = result(1);
         offline.offline = true;
         QTest::newRow("offline")
             << offline << false
             << QStringLiteral(
-                   "Velotta can't be reached right now; your rides wait and are sent when it answers");
+                   "Velotta can't be reached right now; your rides wait and are sent when it answers")
+            << int(needsAttention);
         PassResult kept = result(0);
         kept.ledgerNotice = notice;
-        QTest::newRow("ledger kept aside, said once") << kept << false << notice;
+        QTest::newRow("ledger kept aside, said once") << kept << false << notice << int(needsAttention);
     }
     void passConditions() {
         QFETCH(PassResult, pass);
         QFETCH(bool, storeUnreachable);
         QFETCH(QString, line);
+        QFETCH(int, kind);
         StatusText::Inputs state;
         state.signedIn = true;
         state.hasFolder = true;
@@ -94,6 +105,7 @@ private slots:
         state.storeUnreachable = storeUnreachable;
         state.sentTotal = 3;
         QCOMPARE(StatusText::statusLine(state), line);
+        QCOMPARE(int(StatusText::status(state).kind), kind);
     }
 
     void statusLine() {
@@ -106,6 +118,7 @@ private slots:
         QFETCH(bool, folderExists);
         QFETCH(int, sentTotal);
         QFETCH(QString, line);
+        QFETCH(int, kind);
 
         StatusText::Inputs state;
         state.signedIn = signedIn;
@@ -120,6 +133,8 @@ private slots:
         state.folderExists = folderExists;
         state.sentTotal = sentTotal;
         QCOMPARE(StatusText::statusLine(state), line);
+        // The check mark only where all is well.
+        QCOMPARE(int(StatusText::status(state).kind), kind);
     }
 
     // A folder that cannot be watched is said over the quiet lines, but not over a failed ride, a
@@ -135,6 +150,7 @@ private slots:
         QCOMPARE(
             StatusText::statusLine(state),
             QStringLiteral("Velotta can't watch the Zwift folder; it checks for new rides every 5 minutes"));
+        QCOMPARE(StatusText::status(state).kind, StatusText::Kind::needsAttention);
         state.checkEveryMinutes = 1;
         QCOMPARE(
             StatusText::statusLine(state),

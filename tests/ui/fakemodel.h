@@ -91,6 +91,7 @@ class FakeModel : public QObject {
     Q_PROPERTY(bool openAtLogin MEMBER openAtLogin NOTIFY changed)
     Q_PROPERTY(bool isSetUp MEMBER isSetUp NOTIFY changed)
     Q_PROPERTY(QString statusLine MEMBER statusLine NOTIFY changed)
+    Q_PROPERTY(bool statusAllGood MEMBER statusAllGood NOTIFY changed)
 
 public:
     QObject* signInFlow() { return &m_flow; }
@@ -114,6 +115,7 @@ public:
     bool openAtLogin = true;
     bool isSetUp = false;
     QString statusLine = QStringLiteral("Sign in to start sending rides");
+    bool statusAllGood = false;
 
     int pairingsStarted = 0;
     int pairingsStopped = 0;

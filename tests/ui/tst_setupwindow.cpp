@@ -40,7 +40,8 @@ void signedIn(FakeModel& model) {
     model.signedIn = true;
     model.isSetUp = true;
     model.signedInEmail = QStringLiteral("rider@example.com");
-    model.statusLine = QStringLiteral("All rides sent \u00b7 42 so far");
+    model.statusLine = QStringLiteral("42 Zwift rides in Velotta");
+    model.statusAllGood = true;
 }
 
 QPalette darkPalette() {
@@ -225,6 +226,22 @@ private slots:
         const qreal track = item(QStringLiteral("progressBar"))->width();
         const qreal fill = item(QStringLiteral("progressFill"))->width();
         QCOMPARE(fill, minimumFill ? 8.0 : track * done / total);
+    }
+
+    // The check mark only beside a line that says all is well; a problem gets the red mark.
+    void statusSymbolFollowsTheModel() {
+        open([](FakeModel& m) {
+            signedIn(m);
+            m.statusLine = QStringLiteral("Velotta can't be reached right now");
+            m.statusAllGood = false;
+        });
+        QCOMPARE(item(QStringLiteral("statusIcon"))->property("name").toString(),
+                 QStringLiteral("exclamation-circle"));
+        m_model.statusLine = QStringLiteral("3 Zwift rides in Velotta");
+        m_model.statusAllGood = true;
+        m_model.announce();
+        QCOMPARE(item(QStringLiteral("statusIcon"))->property("name").toString(),
+                 QStringLiteral("check-circle"));
     }
 
     void accountLine() {

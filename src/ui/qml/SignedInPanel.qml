@@ -54,8 +54,8 @@ Column {
         Symbol {
             objectName: "statusIcon"
             anchors.verticalCenter: parent.verticalCenter
-            name: setup.folderUnreadable ? "exclamation-circle" : "check-circle"
-            color: setup.folderUnreadable ? theme.red : theme.accent
+            name: model.statusAllGood ? "check-circle" : "exclamation-circle"
+            color: model.statusAllGood ? theme.accent : theme.red
             size: 18
         }
         Text {
