@@ -69,6 +69,7 @@ QCoro::Task<> OneShot::waitForSignIn() {
 
 QCoro::Task<> OneShot::syncOnceJob() {
     QPointer<OneShot> self(this);
+    m_countsOwed = true;
     co_await waitForSignIn();
     if (!self || m_interrupted) {
         co_return;
@@ -87,11 +88,12 @@ QCoro::Task<> OneShot::syncOnceJob() {
     }
 
     // Listen before starting: a pass that ends at once must not be missed.
-    std::optional<PassResult> result;
+    std::optional<PassResult>& result = m_passResult;
     const auto connection = connect(&m_model, &AppModel::passFinished, this,
                                     [&result](const PassResult& finished) { result = finished; });
     m_model.syncNow();
     if (!m_model.isRunning() && !result) {
+        m_countsOwed = false;
         disconnect(connection);
         m_errors.line(QStringLiteral("velotta-sync: no pass could be started (no Zwift folder)"));
         finish(failed);
@@ -108,6 +110,7 @@ QCoro::Task<> OneShot::syncOnceJob() {
         co_return; // the interruption reports
     }
 
+    m_countsOwed = false;
     m_out.line(passCounts(*result));
     if (!result->ledgerNotice.isEmpty()) {
         m_errors.line(QStringLiteral("velotta-sync: %1").arg(result->ledgerNotice));
@@ -233,9 +236,18 @@ QCoro::Task<> OneShot::retryJob(QString name) {
 QCoro::Task<> OneShot::interruptJob(int signal) {
     QPointer<OneShot> self(this);
     co_await m_model.shutdown();
-    if (self) {
-        finish(128 + signal);
+    // A stopped pass still says what it did: the counts line is always the last one.
+    while (self && m_countsOwed && !m_passResult && m_model.isRunning()) {
+        co_await qCoro(&m_model, &AppModel::passFinished);
     }
+    if (!self) {
+        co_return;
+    }
+    if (m_countsOwed) {
+        m_countsOwed = false;
+        m_out.line(passCounts(m_passResult.value_or(PassResult{})));
+    }
+    finish(128 + signal);
 }
 
 } // namespace velotta

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/passresult.h"
+
 #include <QObject>
 #include <memory>
 #include <optional>
@@ -63,6 +65,9 @@ private:
     Terminal& m_errors;
     bool m_interrupted = false;
     bool m_finished = false;
+    // A pass job owes its counts line, even when stopped.
+    bool m_countsOwed = false;
+    std::optional<PassResult> m_passResult;
 };
 
 // What --retry says when name (a file name, or "all") names no failed or given-up ride.

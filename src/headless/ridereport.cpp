@@ -40,7 +40,7 @@ QString rideLine(const RideEvent& event, const QLocale& locale) {
         break;
     case RideEvent::Kind::failed:
         what = event.nextTry
-                   ? QStringLiteral("failed (attempt %1): %2; tried again %3")
+                   ? QStringLiteral("failed (attempt %1): %2; next try %3")
                          .arg(QString::number(event.attempts), reasonOf(event),
                               localTime(*event.nextTry, locale))
                    : QStringLiteral("failed (attempt %1): %2; given up, run velotta-sync --retry to send it")

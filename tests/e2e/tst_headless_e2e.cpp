@@ -54,6 +54,7 @@ private slots:
     void withoutATerminalItDoesNotPair();
     void signingInAgainSendsNothingAgain();
     void stopDuringUploadLeavesTheRideInHandWaiting();
+    void stoppedOnceStillEndsWithItsCounts();
     void givenUpRideIsShownAndSentAgainOnRequest();
 
 private:
@@ -70,6 +71,18 @@ private:
     // Starts --headless, signs in through the stand-in as the phone would, and waits for the first pass.
     std::unique_ptr<AppProcess> signInByPairing(const QStringList& arguments, QString* passLine);
     void keepOutput(AppProcess& process) { m_rig.keepOutput(process); }
+    // The stand-in holds the next upload until its faults are cleared.
+    void holdNextUpload() {
+        int status = 0;
+        http("POST", QStringLiteral("/_dev/faults"), "hang_next=1&endpoint=fit-upload", &status);
+        QCOMPARE(status, 200);
+    }
+    // The held upload has arrived.
+    bool uploadHeld() {
+        const QJsonObject faults =
+            QJsonDocument::fromJson(http("GET", QStringLiteral("/_dev/faults"))).object();
+        return faults[QStringLiteral("hang_next")].toInt(-1) == 0;
+    }
 
     AppRig m_rig;
     std::unique_ptr<RideFolder> m_rides;
@@ -320,19 +333,13 @@ void HeadlessEndToEnd::stopDuringUploadLeavesTheRideInHandWaiting() {
         m_rides->writeBytes(names[i], RideFolder::fitBytes(30000, char('a' + i)), finishedRideTime());
     }
     // The first upload is held by the stand-in until the faults are cleared.
+    holdNextUpload();
     int status = 0;
-    http("POST", QStringLiteral("/_dev/faults"), "hang_next=1&endpoint=fit-upload", &status);
-    QCOMPARE(status, 200);
-    const auto hangTaken = [this] {
-        const QJsonObject faults =
-            QJsonDocument::fromJson(http("GET", QStringLiteral("/_dev/faults"))).object();
-        return faults[QStringLiteral("hang_next")].toInt(-1) == 0;
-    };
 
     auto running = app({QStringLiteral("--headless")});
     QVERIFY(running);
     QVERIFY(running->waitForLine(QStringLiteral("^Sending your Zwift rides: 1 of 3$")));
-    QTRY_VERIFY_WITH_TIMEOUT(hangTaken(), 20000); // the upload of the first ride is in flight
+    QTRY_VERIFY_WITH_TIMEOUT(uploadHeld(), 20000); // the upload of the first ride is in flight
 
     QCOMPARE(::kill(static_cast<pid_t>(running->pid()), SIGTERM), 0);
     QVERIFY(running->waitForLine(QStringLiteral("^Stopping after the ride being sent")));
@@ -363,6 +370,31 @@ void HeadlessEndToEnd::stopDuringUploadLeavesTheRideInHandWaiting() {
                  qPrintable(lines[i]));
     }
     QCOMPARE(rides().size(), 6);
+}
+
+// A script reads the counts from the last line, also of a pass stopped by a signal; the ride cut in
+// flight is not counted as sent.
+void HeadlessEndToEnd::stoppedOnceStillEndsWithItsCounts() {
+    const QString name = QStringLiteral("2024-06-04-06-00-00.fit");
+    m_rides->writeBytes(name, RideFolder::fitBytes(30500, 'q'), finishedRideTime());
+    holdNextUpload();
+    auto running = app({QStringLiteral("--once")});
+    QVERIFY(running);
+    QTRY_VERIFY_WITH_TIMEOUT(uploadHeld(), 20000);
+    QCOMPARE(::kill(static_cast<pid_t>(running->pid()), SIGTERM), 0);
+    const std::optional<int> status = running->finish();
+    int cleared = 0;
+    http("DELETE", QStringLiteral("/_dev/faults"), {}, &cleared);
+    QCOMPARE(cleared, 200);
+    keepOutput(*running);
+    QCOMPARE(status, std::optional(128 + SIGTERM));
+    const QStringList lines = running->output().split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(!lines.isEmpty() && lines.last() == QStringLiteral("sent 0 skipped 0 failed 0 waiting 1"),
+             qPrintable(running->output()));
+
+    QString out;
+    QCOMPARE(run({QStringLiteral("--once")}, &out), 0);
+    QVERIFY2(out.endsWith(QStringLiteral("sent 1 skipped 0 failed 0 waiting 0\n")), qPrintable(out));
 }
 
 void HeadlessEndToEnd::givenUpRideIsShownAndSentAgainOnRequest() {
