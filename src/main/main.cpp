@@ -19,8 +19,9 @@
 #include "platform/preferences.h"
 #include "platform/reachability.h"
 #include "platform/wakemonitor.h"
-#include "ui/setupwindow.h"
 #include "ui/desktopapp.h"
+#include "ui/menucontent.h"
+#include "ui/setupwindow.h"
 #include "updates/updater.h"
 
 #include <velotta/config.h>
@@ -120,9 +121,8 @@ std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Termina
         return std::nullopt;
     }
     if (parser.isSet(help) || parser.isSet(version)) {
-        out.line(parser.isSet(help)
-                     ? parser.helpText().trimmed()
-                     : QStringLiteral("velotta-sync %1").arg(QCoreApplication::applicationVersion()));
+        out.line(parser.isSet(help) ? parser.helpText().trimmed()
+                                    : QStringLiteral("velotta-sync %1").arg(MenuContent::version()));
         CommandLine answered;
         answered.answered = true;
         return answered;
@@ -408,7 +408,7 @@ int main(int argc, char** argv) {
         QObject::connect(&guard, &SingleInstance::activationRequested, &frontEnd,
                          &HeadlessFrontEnd::showSetup);
         out.line(QStringLiteral("Velotta Sync %1, running without windows (Ctrl-C stops it)")
-                     .arg(QCoreApplication::applicationVersion()));
+                     .arg(MenuContent::version()));
         frontEnd.start();
         // Last start-up step: the updater, which waits while a pass runs before it replaces the app.
         Updater updater(

@@ -101,7 +101,7 @@ void DesktopNotifier::send(const QString& summary, const QString& body) {
     const uint replaces = m_ours.contains(m_latest) ? m_latest : 0;
     // A default action makes a click on the notice itself come back to us.
     const QStringList actions{defaultAction, QStringLiteral("Show rides")};
-    QVariantMap hints;
+    const QVariantMap hints{{QStringLiteral("desktop-entry"), QString::fromLatin1(desktopEntry)}};
     call << QString::fromLatin1(appName) << replaces << m_iconName << summary << body << actions << hints
          << int(-1);
     QPointer<DesktopNotifier> self(this);

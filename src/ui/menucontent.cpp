@@ -62,7 +62,12 @@ QString MenuContent::versionLine(const QVariant& shortVersion, const QVariant& b
 }
 
 QString MenuContent::versionLine() {
-    return versionLine(QString::fromUtf8(config::appVersion), QStringLiteral(VELOTTA_BUILD_NUMBER));
+    return QStringLiteral("Version ") + version();
+}
+
+QString MenuContent::version() {
+    return QString::fromUtf8(config::appVersion) + QStringLiteral(" (") +
+           QStringLiteral(VELOTTA_BUILD_NUMBER) + QStringLiteral(")");
 }
 
 } // namespace velotta

@@ -42,6 +42,8 @@ public:
     static QString versionLine(const QVariant& shortVersion, const QVariant& buildNumber);
     // The version line of this build.
     static QString versionLine();
+    // This build's version and build number, "1.2.0 (57)", as the version line and --version say it.
+    static QString version();
 };
 
 } // namespace velotta

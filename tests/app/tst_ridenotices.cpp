@@ -154,6 +154,9 @@ void RideNoticesTest::onePerPassWithTheTexts() {
     QCOMPARE(m_service->notices().size(), start + 1);
     const auto& notice = m_service->notices().last();
     QCOMPARE(notice.appName, QStringLiteral("Velotta Sync"));
+    // The desktop shows the app's icon and files the notice under the app's entry.
+    QCOMPARE(notice.icon, QStringLiteral("velotta-sync"));
+    QCOMPARE(notice.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("velotta-sync"));
     QCOMPARE(notice.summary, QStringLiteral("3 Zwift rides sent to Velotta"));
     QCOMPARE(notice.body,
              QStringLiteral(

@@ -5,6 +5,7 @@
 #include "backend/velottaapi.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +18,7 @@ class ConfigurationEndToEnd : public QObject {
 private slots:
     void refusedSettingsStopTheProgram_data();
     void refusedSettingsStopTheProgram();
+    void versionNamesTheBuild();
 };
 
 void ConfigurationEndToEnd::refusedSettingsStopTheProgram_data() {
@@ -72,6 +74,17 @@ void ConfigurationEndToEnd::refusedSettingsStopTheProgram() {
     // Nothing was built: no record of sent rides, no settings.
     QVERIFY(!QDir(home.filePath(QStringLiteral(".local/share/Velotta"))).exists());
     QVERIFY(!QDir(home.filePath(QStringLiteral(".config"))).exists());
+}
+
+// --version says what the tray menu says, "velotta-sync 1.2.0 (57)": the updater reads the build from it.
+void ConfigurationEndToEnd::versionNamesTheBuild() {
+    AppProcess program(QStringLiteral(VELOTTA_SYNC_PROGRAM), {QStringLiteral("--version")},
+                       QProcessEnvironment::systemEnvironment());
+    QVERIFY(program.start());
+    QCOMPARE(program.finish(), std::optional(0));
+    QVERIFY2(program.output().contains(
+                 QRegularExpression(QStringLiteral("^velotta-sync \\d+\\.\\d+(\\.\\d+)? \\(\\w+\\)\n$"))),
+             qPrintable(program.output()));
 }
 
 QTEST_GUILESS_MAIN(ConfigurationEndToEnd)

@@ -21,6 +21,8 @@ public:
         QString body;
         QStringList actions;
         uint id = 0;
+        QString icon;
+        QVariantMap hints;
     };
 
     explicit FakeNotificationService(QDBusConnection bus)
@@ -40,11 +42,10 @@ public:
     void close(uint id) { emitSignal(QStringLiteral("NotificationClosed"), {QVariant::fromValue(id), 2u}); }
 
 public slots:
-    uint Notify(const QString& appName, uint replacesId, const QString& /*icon*/, const QString& summary,
-                const QString& body, const QStringList& actions, const QVariantMap& /*hints*/,
-                int /*timeout*/) {
+    uint Notify(const QString& appName, uint replacesId, const QString& icon, const QString& summary,
+                const QString& body, const QStringList& actions, const QVariantMap& hints, int /*timeout*/) {
         const uint id = replacesId != 0 ? replacesId : ++m_lastId;
-        m_notices.append({appName, replacesId, summary, body, actions, id});
+        m_notices.append({appName, replacesId, summary, body, actions, id, icon, hints});
         emit received();
         return id;
     }
