@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -47,11 +48,16 @@ struct CommandLine {
     QString retry;         // --retry: a file name, or "all"
     bool signIn = false;   // pair with the phone even without a terminal
     bool answered = false; // --help or --version: printed, nothing more to do
+    // --relaunched: started by an update while the copy it replaces still quits; waits this long
+    // for that copy to let go of the single-copy guard.
+    std::chrono::milliseconds waitForOther{0};
 };
 
 // Exit statuses besides those of a single pass (OneShot::Status).
 constexpr int startFailed = 1;
 constexpr int otherCopyRunning = 4;
+// How long a relaunched copy waits for the one it replaces to end.
+constexpr std::chrono::seconds relaunchWait{30};
 
 const char description[] =
     "Sends the rides Zwift records to your Velotta account.\n"
@@ -104,7 +110,11 @@ std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Termina
                        "one, with \"all\") due again, then send what is due in one pass like --once; a "
                        "running Velotta Sync is asked to do it instead."),
         QStringLiteral("name"));
-    parser.addOptions({help, version, headless, once, status, retry, signOut, signIn, folder});
+    // Passed by the updater to the copy it starts; not for people.
+    QCommandLineOption relaunched(QStringLiteral("relaunched"),
+                                  QStringLiteral("Wait for the copy being replaced to end before starting."));
+    relaunched.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({help, version, headless, once, status, retry, signOut, signIn, folder, relaunched});
 
     if (!parser.parse(app.arguments())) {
         QString error = parser.errorText();
@@ -142,6 +152,9 @@ std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Termina
 
     CommandLine line;
     line.signIn = parser.isSet(signIn);
+    if (parser.isSet(relaunched)) {
+        line.waitForOther = relaunchWait;
+    }
     const bool windows = qobject_cast<const QApplication*>(&app) != nullptr && !parser.isSet(headless);
     line.retry = parser.value(retry);
     if (parser.isSet(retry) && !SingleInstance::isRideName(line.retry)) {
@@ -289,17 +302,20 @@ int main(int argc, char** argv) {
 
     // The single-copy guard comes before anything else is built. A second launch of the app brings
     // the first forward; a script's one-off job must not run beside it (two engines, one ledger).
+    // A copy started by an update first waits (bounded) for the one it replaces to end.
     SingleInstance guard;
+    const auto waitForOther = commandLine->waitForOther;
     const bool longRunning = mode == Mode::windowless || mode == Mode::windowed;
-    if (longRunning && commandLine->folder && guard.claim() == SingleInstance::Claim::otherCopyRunning) {
+    if (longRunning && commandLine->folder &&
+        guard.claim(waitForOther) == SingleInstance::Claim::otherCopyRunning) {
         return handOverFolder(guard, *commandLine->folder, out, errors);
     }
     if (longRunning) {
-        if (!OneCopy::ensure(guard)) {
+        if (!OneCopy::ensure(guard, waitForOther)) {
             out.line(QStringLiteral("Velotta Sync is already running; it was asked to show itself."));
             return 0;
         }
-    } else if (guard.claim() == SingleInstance::Claim::otherCopyRunning) {
+    } else if (guard.claim(waitForOther) == SingleInstance::Claim::otherCopyRunning) {
         if (mode == Mode::retry) {
             return handOverRetry(guard, commandLine->retry, out, errors);
         }
