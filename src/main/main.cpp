@@ -305,17 +305,18 @@ int main(int argc, char** argv) {
     // A copy started by an update first waits (bounded) for the one it replaces to end.
     SingleInstance guard;
     const auto waitForOther = commandLine->waitForOther;
+    const auto waiting = [&out] { out.line(QStringLiteral("Waiting for the running Velotta Sync to end…")); };
+    const SingleInstance::Claim claim = guard.claim(waitForOther, waiting);
     const bool longRunning = mode == Mode::windowless || mode == Mode::windowed;
-    if (longRunning && commandLine->folder &&
-        guard.claim(waitForOther) == SingleInstance::Claim::otherCopyRunning) {
+    if (longRunning && commandLine->folder && claim == SingleInstance::Claim::otherCopyRunning) {
         return handOverFolder(guard, *commandLine->folder, out, errors);
     }
     if (longRunning) {
-        if (!OneCopy::ensure(guard, waitForOther)) {
+        if (!OneCopy::ensure(guard)) {
             out.line(QStringLiteral("Velotta Sync is already running; it was asked to show itself."));
             return 0;
         }
-    } else if (guard.claim(waitForOther) == SingleInstance::Claim::otherCopyRunning) {
+    } else if (claim == SingleInstance::Claim::otherCopyRunning) {
         if (mode == Mode::retry) {
             return handOverRetry(guard, commandLine->retry, out, errors);
         }

@@ -135,9 +135,9 @@ namespace OneCopy {
 
 // Run first at start-up. True: this is the only copy (or no guard could be set up); keep `guard`
 // for the life of the process and show the setup window on its activationRequested(). False:
-// another copy is running (still, after waiting up to waitForOther for it to end) and has been
-// asked to show itself; end the process with status 0 now, before building anything else.
-bool ensure(SingleInstance& guard, std::chrono::milliseconds waitForOther = std::chrono::milliseconds(0));
+// another copy is running and has been asked to show itself; end the process with status 0 now,
+// before building anything else.
+bool ensure(SingleInstance& guard);
 
 } // namespace OneCopy
 

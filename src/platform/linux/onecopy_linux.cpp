@@ -420,8 +420,8 @@ SingleInstance::Retry SingleInstance::retryOnPrimary(const QString& name,
 
 namespace OneCopy {
 
-bool ensure(SingleInstance& guard, std::chrono::milliseconds waitForOther) {
-    switch (guard.claim(waitForOther)) {
+bool ensure(SingleInstance& guard) {
+    switch (guard.claim()) {
     case SingleInstance::Claim::primary:
     case SingleInstance::Claim::unavailable:
         return true;
