@@ -33,6 +33,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -48,11 +49,16 @@ struct CommandLine {
     QString retry;         // --retry: a file name, or "all"
     bool signIn = false;   // pair with the phone even without a terminal
     bool answered = false; // --help or --version: printed, nothing more to do
+    // --relaunched: started by an update while the copy it replaces still quits; waits this long
+    // for that copy to let go of the single-copy guard.
+    std::chrono::milliseconds waitForOther{0};
 };
 
 // Exit statuses besides those of a single pass (OneShot::Status).
 constexpr int startFailed = 1;
 constexpr int otherCopyRunning = 4;
+// How long a relaunched copy waits for the one it replaces to end.
+constexpr std::chrono::seconds relaunchWait{30};
 
 const char description[] =
     "Sends the rides Zwift records to your Velotta account.\n"
@@ -105,7 +111,11 @@ std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Termina
                        "one, with \"all\") due again, then send what is due in one pass like --once; a "
                        "running Velotta Sync is asked to do it instead."),
         QStringLiteral("name"));
-    parser.addOptions({help, version, headless, once, status, retry, signOut, signIn, folder});
+    // Passed by the updater to the copy it starts; not for people.
+    QCommandLineOption relaunched(QStringLiteral("relaunched"),
+                                  QStringLiteral("Wait for the copy being replaced to end before starting."));
+    relaunched.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({help, version, headless, once, status, retry, signOut, signIn, folder, relaunched});
 
     if (!parser.parse(app.arguments())) {
         QString error = parser.errorText();
@@ -142,6 +152,9 @@ std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Termina
 
     CommandLine line;
     line.signIn = parser.isSet(signIn);
+    if (parser.isSet(relaunched)) {
+        line.waitForOther = relaunchWait;
+    }
     const bool windows = qobject_cast<const QApplication*>(&app) != nullptr && !parser.isSet(headless);
     line.retry = parser.value(retry);
     if (parser.isSet(retry) && !SingleInstance::isRideName(line.retry)) {
@@ -289,9 +302,13 @@ int main(int argc, char** argv) {
 
     // The single-copy guard comes before anything else is built. A second launch of the app brings
     // the first forward; a script's one-off job must not run beside it (two engines, one ledger).
+    // A copy started by an update first waits (bounded) for the one it replaces to end.
     SingleInstance guard;
+    const auto waitForOther = commandLine->waitForOther;
+    const auto waiting = [&out] { out.line(QStringLiteral("Waiting for the running Velotta Sync to end…")); };
+    const SingleInstance::Claim claim = guard.claim(waitForOther, waiting);
     const bool longRunning = mode == Mode::windowless || mode == Mode::windowed;
-    if (longRunning && commandLine->folder && guard.claim() == SingleInstance::Claim::otherCopyRunning) {
+    if (longRunning && commandLine->folder && claim == SingleInstance::Claim::otherCopyRunning) {
         return handOverFolder(guard, *commandLine->folder, out, errors);
     }
     if (longRunning) {
@@ -299,7 +316,7 @@ int main(int argc, char** argv) {
             out.line(QStringLiteral("Velotta Sync is already running; it was asked to show itself."));
             return 0;
         }
-    } else if (guard.claim() == SingleInstance::Claim::otherCopyRunning) {
+    } else if (claim == SingleInstance::Claim::otherCopyRunning) {
         if (mode == Mode::retry) {
             return handOverRetry(guard, commandLine->retry, out, errors);
         }

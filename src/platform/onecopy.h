@@ -12,7 +12,8 @@ namespace velotta {
 
 // The per-user guard that keeps one running copy of the app, tied to the ledger it writes.
 //
-// Two locks (QLockFile, taken over when the copy that left them died):
+// Two locks, each an flock() held on an open file, which the kernel lets go of when the process
+// holding it ends (so a file left behind, empty or not, never keeps a copy out):
 // - "sent.json.lock" beside the ledger: two copies that share a ledger never both run, whatever
 //   their environment (another or no XDG_RUNTIME_DIR);
 // - "instance.lock" in a private folder of the user's runtime directory
@@ -22,14 +23,17 @@ namespace velotta {
 // The socket speaks one line each way, and only with processes of the same user:
 //   "activate\n"              -> "ok\n"                  show the setup window
 //   "folder <base64 path>\n"  -> "ok\n" or "refused\n"   use this folder (an absolute path to an
-//                                                        existing directory, its bytes in base64)
+//                                                        existing directory, its bytes in base64;
+//                                                        no control characters, nothing in /proc,
+//                                                        /sys or /dev)
 //   "retry <base64 name>\n"   -> "due <n>\n", "none\n",  make the failed or given-up rides of this
 //                               "busy\n" or "refused\n"  file name (UTF-8, in base64), or "all" of
 //                                                        them, due again and start a pass;
 //                               "due <n> later\n"       due, but no pass can start yet (signed out,
 //                                                        or no Zwift folder)
 // Anything else, or a line over 16 KiB, ends the connection unanswered (so a copy from before a
-// request existed answers nothing, and the caller gives up at its time-out).
+// request existed answers nothing, and the caller gives up at its time-out). OneCopyRequest reads
+// the line.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -79,8 +83,13 @@ public:
 
     // Takes the guard. Call once, before anything else of the app is built. Primary when the
     // ledger lock is held even if the runtime folder is unusable (later copies then cannot reach
-    // this one, but cannot run beside it either).
-    Claim claim();
+    // this one, but cannot run beside it either). A lock whose place holds something other than a
+    // regular file (a FIFO, a folder, a link) counts as unusable, never as held.
+    // While another copy holds the guard, waits up to waitForOther for it to end (a copy started
+    // by an update while the old one still quits); waiting is called once when that wait begins.
+    // Blocking, before the event loop runs.
+    Claim claim(std::chrono::milliseconds waitForOther = std::chrono::milliseconds(0),
+                const std::function<void()>& waiting = {});
     bool isPrimary() const;
 
     // From a later copy: asks the copy holding the guard to show itself. True once it confirmed.

@@ -1,14 +1,17 @@
 // The single-copy guard between real processes: this test binary doubles as the other copy
 // (--hold <folder>: take the guard and block; --second <folder>: start-up of a later copy).
 #include "platform/onecopy.h"
+#include "platform/onecopyrequest.h"
 
 #include <velotta/config.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace velotta;
@@ -49,6 +53,29 @@ int holdGuard(int argc, char** argv) {
     while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
     }
     return 0;
+}
+
+// An older version's copy, whose locks were Qt lock files: --hold-qlockfile <lock file>.
+int holdQLockFile(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QLockFile lock(QString::fromLocal8Bit(argv[2]));
+    lock.setStaleLockTime(0);
+    std::printf("%s\n", lock.tryLock(0) ? "primary" : "otherCopyRunning");
+    std::fflush(stdout);
+    char buffer[16];
+    while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+    }
+    return 0;
+}
+
+// A PID no process has: a child's that has ended and been reaped.
+qint64 deadPid() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
 }
 
 // A later copy's start-up: status 0 when told to end, 1 when it would have carried on.
@@ -134,8 +161,21 @@ private slots:
     void retryHandedToTheRunningCopy();
     void retryAnsweredAfterTheCallerLeft();
     void oneRequestAConnection();
+    void leftoverLockFilesNeverBlock_data();
+    void leftoverLockFilesNeverBlock();
+    void liveHolderBlocks_data();
+    void liveHolderBlocks();
+    void somethingElseInPlaceOfALockDoesNotHang_data();
+    void somethingElseInPlaceOfALockDoesNotHang();
+    void relaunchedCopyWaitsForTheOldOneToEnd_data();
+    void relaunchedCopyWaitsForTheOldOneToEnd();
+    void relaunchedCopyGivesUpAtTheBound();
+    void systemFolders_data();
+    void systemFolders();
 
 private:
+    QString ledgerFolder() const { return m_root->filePath(QStringLiteral("data/Velotta")); }
+    QProcess* startHolder(const QStringList& arguments);
     QProcess* startCopy(const QString& mode);
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_folder;
@@ -162,6 +202,14 @@ QProcess* OneCopyTest::startCopy(const QString& mode) {
     m_copies << copy;
     copy->start(QCoreApplication::applicationFilePath(), {mode, m_folder});
     return copy;
+}
+
+// A copy holding the guard in another process, once it said how its claim went.
+QProcess* OneCopyTest::startHolder(const QStringList& arguments) {
+    auto* holder = new QProcess;
+    m_copies << holder;
+    holder->start(QCoreApplication::applicationFilePath(), arguments);
+    return holder;
 }
 
 void OneCopyTest::secondCopyActivatesTheFirstAndEnds() {
@@ -301,9 +349,43 @@ void OneCopyTest::folderHandedToTheRunningCopy_data() {
     QTest::newRow("folder") << "rides"
                             << "accepted"
                             << "rides";
-    QTest::newRow("path with dots and a new line") << "rides/../odd\nname/."
-                                                   << "accepted"
-                                                   << "odd\nname";
+    QTest::newRow("path with dots") << "rides/../rides/."
+                                    << "accepted"
+                                    << "rides";
+    // The running copy shows its folder on its status line: no character may break that line.
+    QTest::newRow("a new line in the name") << "rides/../odd\nname/."
+                                            << "refused"
+                                            << "";
+    QTest::newRow("a tab in the name") << "tab\tname"
+                                       << "refused"
+                                       << "";
+    QTest::newRow("/proc") << "=/proc"
+                           << "refused"
+                           << "";
+    QTest::newRow("below /proc") << "=/proc/self/cwd"
+                                 << "refused"
+                                 << "";
+    QTest::newRow("/sys") << "=/sys"
+                          << "refused"
+                          << "";
+    QTest::newRow("below /sys") << "=/sys/kernel"
+                                << "refused"
+                                << "";
+    QTest::newRow("/dev") << "=/dev"
+                          << "refused"
+                          << "";
+    QTest::newRow("below /dev") << "=/dev/shm"
+                                << "refused"
+                                << "";
+    QTest::newRow("dots into /proc") << "=/tmp/../proc/1"
+                                     << "refused"
+                                     << "";
+    QTest::newRow("a link into /proc") << "to-proc"
+                                       << "refused"
+                                       << "";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "refused"
+                            << "";
     QTest::newRow("missing folder") << "missing"
                                     << "refused"
                                     << "";
@@ -324,6 +406,9 @@ void OneCopyTest::folderHandedToTheRunningCopy() {
     QFETCH(QString, received);
     QVERIFY(QDir(m_root->path()).mkpath(QStringLiteral("rides")));
     QVERIFY(QDir(m_root->path()).mkpath(QStringLiteral("odd\nname")));
+    QVERIFY(QDir(m_root->path()).mkpath(QStringLiteral("tab\tname")));
+    QVERIFY(QFile::link(QStringLiteral("/proc/self"), m_root->filePath(QStringLiteral("to-proc"))));
+    QCOMPARE(::mkfifo(QFile::encodeName(m_root->filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
     QFile file(m_root->filePath(QStringLiteral("file.fit")));
     QVERIFY(file.open(QIODevice::WriteOnly));
 
@@ -539,7 +624,247 @@ void OneCopyTest::oneRequestAConnection() {
     QCOMPARE(activated.count(), 0);
 }
 
+void OneCopyTest::leftoverLockFilesNeverBlock_data() {
+    QTest::addColumn<QString>("lock"); // "sent.json.lock", "instance.lock" or "both"
+    QTest::addColumn<QByteArray>("content");
+
+    const QByteArray dead = QByteArray::number(deadPid()) + '\n';
+    // Alive, but not a copy of the app.
+    const QByteArray unrelated = QByteArray::number(::getppid()) + '\n';
+    const QByteArray olderFormat =
+        QByteArray::number(::getppid()) + "\nvelotta-sync\n" + QSysInfo::machineHostName().toUtf8() + '\n';
+    for (const char* lock : {"sent.json.lock", "instance.lock", "both"}) {
+        // Left by a copy killed between creating the file and writing into it.
+        QTest::addRow("%s, empty", lock) << lock << QByteArray();
+        QTest::addRow("%s, garbage", lock) << lock << QByteArray("\xff\x00garbage\n\n", 11);
+        QTest::addRow("%s, a dead PID", lock) << lock << dead;
+        QTest::addRow("%s, a live unrelated PID", lock) << lock << unrelated;
+        QTest::addRow("%s, a live PID, older format", lock) << lock << olderFormat;
+    }
+}
+
+void OneCopyTest::leftoverLockFilesNeverBlock() {
+    QFETCH(QString, lock);
+    QFETCH(QByteArray, content);
+    QVERIFY(QDir().mkpath(m_folder));
+    QVERIFY(::chmod(QFile::encodeName(m_folder).constData(), 0700) == 0);
+    QVERIFY(QDir().mkpath(ledgerFolder()));
+    QStringList paths;
+    if (lock != u"instance.lock")
+        paths << ledgerFolder() + QStringLiteral("/sent.json.lock");
+    if (lock != u"sent.json.lock")
+        paths << m_folder + QStringLiteral("/instance.lock");
+    for (const QString& path : std::as_const(paths)) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+    }
+
+    {
+        SingleInstance guard(m_folder, ledgerFolder());
+        QCOMPARE(guard.claim(), SingleInstance::Claim::primary);
+        // Held for real: another copy is kept out while this one runs.
+        SingleInstance later(m_folder, ledgerFolder());
+        QCOMPARE(later.claim(), SingleInstance::Claim::otherCopyRunning);
+    }
+    // And let go of at the end.
+    SingleInstance next(m_folder, ledgerFolder());
+    QCOMPARE(next.claim(), SingleInstance::Claim::primary);
+}
+
+void OneCopyTest::liveHolderBlocks_data() {
+    QTest::addColumn<QString>("holder");      // "this version", or "older version" (Qt lock files)
+    QTest::addColumn<QString>("lock");        // which lock it holds
+    QTest::addColumn<QString>("laterLedger"); // the later copy's ledger folder, relative to the root
+
+    QTest::newRow("this version") << "this version"
+                                  << "both"
+                                  << "data/Velotta";
+    QTest::newRow("this version, runtime lock only") << "this version"
+                                                     << "instance.lock"
+                                                     << "other-data/Velotta";
+    // An update starts the new version while the old one may still run.
+    QTest::newRow("older version, ledger lock") << "older version"
+                                                << "sent.json.lock"
+                                                << "data/Velotta";
+    QTest::newRow("older version, runtime lock") << "older version"
+                                                 << "instance.lock"
+                                                 << "other-data/Velotta";
+}
+
+void OneCopyTest::liveHolderBlocks() {
+    QFETCH(QString, holder);
+    QFETCH(QString, lock);
+    QFETCH(QString, laterLedger);
+    QVERIFY(QDir().mkpath(m_folder));
+    QVERIFY(::chmod(QFile::encodeName(m_folder).constData(), 0700) == 0);
+    QVERIFY(QDir().mkpath(ledgerFolder()));
+
+    QProcess* copy = nullptr;
+    if (holder == u"this version") {
+        copy = startHolder(lock == u"both" ? QStringList{QStringLiteral("--hold"), m_folder, ledgerFolder()}
+                                           : QStringList{QStringLiteral("--hold"), m_folder});
+    } else {
+        const QString path = lock == u"sent.json.lock" ? ledgerFolder() + QStringLiteral("/sent.json.lock")
+                                                       : m_folder + QStringLiteral("/instance.lock");
+        copy = startHolder({QStringLiteral("--hold-qlockfile"), path});
+    }
+    QVERIFY(copy->waitForReadyRead());
+    QCOMPARE(copy->readLine().trimmed(), QByteArray("primary"));
+
+    const QString later = m_root->filePath(laterLedger);
+    {
+        SingleInstance guard(m_folder, later);
+        QCOMPARE(guard.claim(), SingleInstance::Claim::otherCopyRunning);
+    }
+    copy->kill();
+    QVERIFY(copy->waitForFinished());
+    SingleInstance guard(m_folder, later);
+    QCOMPARE(guard.claim(), SingleInstance::Claim::primary);
+}
+
+void OneCopyTest::somethingElseInPlaceOfALockDoesNotHang_data() {
+    QTest::addColumn<QString>("thing"); // "fifo", "folder" or "link"
+    QTest::addColumn<QString>("lock");  // "sent.json.lock", "instance.lock" or "both"
+    QTest::addColumn<QString>("expected");
+
+    for (const char* thing : {"fifo", "folder", "link"}) {
+        // One lock still guards; with neither, the app runs unguarded rather than not at all.
+        QTest::addRow("%s at sent.json.lock", thing) << thing << "sent.json.lock"
+                                                     << "primary";
+        QTest::addRow("%s at instance.lock", thing) << thing << "instance.lock"
+                                                    << "primary";
+        QTest::addRow("%s at both", thing) << thing << "both"
+                                           << "unavailable";
+    }
+}
+
+void OneCopyTest::somethingElseInPlaceOfALockDoesNotHang() {
+    QFETCH(QString, thing);
+    QFETCH(QString, lock);
+    QFETCH(QString, expected);
+    QVERIFY(QDir().mkpath(m_folder));
+    QVERIFY(::chmod(QFile::encodeName(m_folder).constData(), 0700) == 0);
+    QVERIFY(QDir().mkpath(ledgerFolder()));
+    // What a link leads to stays as it is.
+    const QString target = m_root->filePath(QStringLiteral("target"));
+    QFile targetFile(target);
+    QVERIFY(targetFile.open(QIODevice::WriteOnly));
+    QCOMPARE(targetFile.write("kept\n"), 5);
+    targetFile.close();
+
+    QStringList paths;
+    if (lock != u"instance.lock")
+        paths << ledgerFolder() + QStringLiteral("/sent.json.lock");
+    if (lock != u"sent.json.lock")
+        paths << m_folder + QStringLiteral("/instance.lock");
+    for (const QString& path : std::as_const(paths)) {
+        const QByteArray name = QFile::encodeName(path);
+        if (thing == u"fifo")
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        else if (thing == u"folder")
+            QVERIFY(QDir().mkdir(path));
+        else
+            QVERIFY(QFile::link(target, path));
+    }
+
+    // In another process, so a claim that hangs fails the test instead of stalling it.
+    QProcess* copy = startHolder({QStringLiteral("--hold"), m_folder, ledgerFolder()});
+    QVERIFY2(copy->waitForReadyRead(10000), "the claim did not return");
+    QCOMPARE(QString::fromUtf8(copy->readLine().trimmed()), expected);
+    if (expected == u"primary") {
+        SingleInstance later(m_folder, ledgerFolder());
+        QCOMPARE(later.claim(), SingleInstance::Claim::otherCopyRunning);
+    }
+    QVERIFY(targetFile.open(QIODevice::ReadOnly));
+    QCOMPARE(targetFile.readAll(), QByteArray("kept\n"));
+}
+
+void OneCopyTest::relaunchedCopyWaitsForTheOldOneToEnd_data() {
+    QTest::addColumn<bool>("killed"); // the old copy is killed, rather than ending by itself
+
+    QTest::newRow("the old copy quits") << false;
+    QTest::newRow("the old copy is killed") << true;
+}
+
+void OneCopyTest::relaunchedCopyWaitsForTheOldOneToEnd() {
+    QFETCH(bool, killed);
+    QProcess* old = startHolder({QStringLiteral("--hold"), m_folder, ledgerFolder()});
+    QVERIFY(old->waitForReadyRead());
+    QCOMPARE(old->readLine().trimmed(), QByteArray("primary"));
+
+    // The old copy lets go only once the new one has found the guard held and waits.
+    int waited = 0;
+    SingleInstance guard(m_folder, ledgerFolder());
+    const auto claim = guard.claim(std::chrono::seconds(30), [&waited, old, killed] {
+        ++waited;
+        if (killed)
+            old->kill();
+        else
+            old->closeWriteChannel();
+    });
+    QCOMPARE(claim, SingleInstance::Claim::primary);
+    QCOMPARE(waited, 1);
+    QVERIFY(old->waitForFinished());
+
+    // The guard is whole: the socket answers and later copies stay out.
+    SingleInstance later(m_folder, ledgerFolder());
+    QCOMPARE(later.claim(), SingleInstance::Claim::otherCopyRunning);
+    QSignalSpy activated(&guard, &SingleInstance::activationRequested);
+    QProcess* second = startCopy(QStringLiteral("--second"));
+    QVERIFY(activated.wait(30'000));
+    QVERIFY(second->waitForFinished());
+    QCOMPARE(second->exitCode(), 0);
+}
+
+void OneCopyTest::relaunchedCopyGivesUpAtTheBound() {
+    QProcess* old = startHolder({QStringLiteral("--hold"), m_folder, ledgerFolder()});
+    QVERIFY(old->waitForReadyRead());
+    QCOMPARE(old->readLine().trimmed(), QByteArray("primary"));
+
+    int waited = 0;
+    SingleInstance guard(m_folder, ledgerFolder());
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(guard.claim(std::chrono::milliseconds(400), [&waited] { ++waited; }),
+             SingleInstance::Claim::otherCopyRunning);
+    // It did wait, and it stopped waiting: never blocked for good.
+    QVERIFY(clock.elapsed() >= 400);
+    QVERIFY2(clock.elapsed() < 20'000, "the wait did not end at its bound");
+    QCOMPARE(waited, 1);
+    QVERIFY(!guard.isPrimary());
+    QCOMPARE(old->state(), QProcess::Running);
+}
+
+void OneCopyTest::systemFolders_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("system");
+
+    QTest::newRow("/proc") << "/proc" << true;
+    QTest::newRow("/proc/") << "/proc/" << true;
+    QTest::newRow("below /proc") << "/proc/1/root" << true;
+    QTest::newRow("doubled slashes") << "//proc//1" << true;
+    QTest::newRow("dots into /sys") << "/home/../sys/." << true;
+    QTest::newRow("/dev/shm") << "/dev/shm" << true;
+    QTest::newRow("a name that starts alike") << "/processes" << false;
+    QTest::newRow("/devices") << "/devices/rides" << false;
+    QTest::newRow("dots out of /dev") << "/dev/../home" << false;
+    QTest::newRow("a home folder") << "/home/rider/Zwift/Activities" << false;
+}
+
+void OneCopyTest::systemFolders() {
+    QFETCH(QString, path);
+    QFETCH(bool, system);
+    QCOMPARE(OneCopyRequest::isSystemFolder(path), system);
+    const OneCopyRequest request =
+        OneCopyRequest::parse("folder " + QFile::encodeName(path).toBase64() + '\n');
+    QCOMPARE(request.kind, OneCopyRequest::Kind::folder);
+    QCOMPARE(request.acceptable, !system);
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--hold-qlockfile") == 0)
+        return holdQLockFile(argc, argv);
     if (argc == 5 && std::strcmp(argv[1], "--retry-on") == 0)
         return retryOn(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "--hand-over") == 0)

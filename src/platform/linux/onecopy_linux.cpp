@@ -1,5 +1,6 @@
 #include "platform/onecopy.h"
 
+#include "platform/onecopyrequest.h"
 #include "platform/paths.h"
 
 #include <velotta/config.h>
@@ -10,14 +11,16 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +28,8 @@
 namespace velotta {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcOneCopy, "velotta.onecopy", QtWarningMsg)
 
 constexpr QByteArrayView activateRequest = "activate\n";
 constexpr QByteArrayView folderRequest = "folder ";
@@ -37,12 +42,14 @@ constexpr QByteArrayView noSuchRide = "none\n";
 constexpr QByteArrayView busy = "busy\n";
 // Room for a path of PATH_MAX bytes in base64.
 constexpr int maxLine = 16 * 1024;
-// A file name's longest, in bytes (NAME_MAX).
-constexpr qsizetype maxNameBytes = 255;
 // A caller that never finishes its request does not keep the socket for long.
 constexpr int requestTime = 5000;
 // Nor does a retry whose answer never comes.
 constexpr int answerTime = 60000;
+// How often a copy waiting for another to end looks again.
+constexpr qint64 pollInterval = 50;
+// Times in a row the lock file may be replaced under a copy taking it before it counts as held.
+constexpr int maxReplaced = 20;
 
 QString defaultFolder() {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -83,40 +90,96 @@ QString ledgerFolderOf(const QString& ledgerPath) {
     return ledgerPath.isEmpty() ? QString() : QFileInfo(ledgerPath).path();
 }
 
-// The bytes a "<request> <base64>\n" line carries, when it is that request and valid base64.
-std::optional<QByteArray> requestPayload(QByteArrayView line, QByteArrayView request) {
-    if (!line.startsWith(request) || !line.endsWith('\n'))
-        return std::nullopt;
-    const QByteArrayView encoded = line.sliced(request.size(), line.size() - request.size() - 1);
-    auto decoded =
-        QByteArray::fromBase64Encoding(encoded.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    return std::move(decoded.decoded);
-}
-
-// The folder a "folder" request names, when it is an absolute path to an existing directory.
-std::optional<QString> requestedFolder(QByteArrayView line) {
-    const auto path = requestPayload(line, folderRequest);
-    if (!path || path->isEmpty() || path->contains('\0') || !path->startsWith('/'))
-        return std::nullopt;
-    const QFileInfo info(QFile::decodeName(*path));
+// The folder a "folder" request named, when it is still a directory and, links followed, not in
+// one of the kernel's trees.
+std::optional<QString> existingFolder(const QString& path) {
+    const QFileInfo info(path);
     if (!info.isDir())
         return std::nullopt;
-    return QDir::cleanPath(info.absoluteFilePath());
+    const QString real = info.canonicalFilePath();
+    if (real.isEmpty() || OneCopyRequest::isSystemFolder(real))
+        return std::nullopt;
+    return path;
 }
 
-// The ride name a "retry" request carries, when it is one.
-std::optional<QString> requestedRide(QByteArrayView line) {
-    const auto bytes = requestPayload(line, retryRequest);
-    if (!bytes || bytes->size() > maxNameBytes)
-        return std::nullopt;
-    const QString name = QString::fromUtf8(*bytes);
-    // Bytes that are not UTF-8 come back changed.
-    if (name.toUtf8() != *bytes || !SingleInstance::isRideName(name))
-        return std::nullopt;
-    return name;
-}
+// A lock the kernel keeps on an open file for as long as this process has it open, and lets go of
+// when the process ends however it ends: a file left behind (empty, half-written, a dead copy's or
+// anyone's) never keeps the next copy out. The PID written into it is for people; the lock decides.
+class KernelLock {
+public:
+    enum class Outcome { held, heldElsewhere, unusable };
+
+    KernelLock() = default;
+    KernelLock(const KernelLock&) = delete;
+    KernelLock& operator=(const KernelLock&) = delete;
+    ~KernelLock() {
+        if (m_fd < 0)
+            return;
+        // Removed while still held: a copy that waits on this file finds it gone once it gets the
+        // lock, and takes a fresh one.
+        ::unlink(m_path.constData());
+        ::close(m_fd);
+    }
+
+    bool isHeld() const { return m_fd >= 0; }
+
+    // Takes the lock at file, waiting until `until` while another process holds it (waiting is
+    // called when the wait begins). Unusable: no regular file of ours can be locked there.
+    Outcome take(const QString& file, const QDeadlineTimer& until, const std::function<void()>& waiting) {
+        const QByteArray path = QFile::encodeName(file);
+        int replaced = 0;
+        while (true) {
+            // Never blocking and never through a link: a FIFO or device left here must not stall the
+            // start, nor a link lead the lock elsewhere.
+            const int fd =
+                ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+            if (fd < 0) {
+                qCWarning(lcOneCopy) << "cannot open the lock" << file << ":" << qt_error_string(errno);
+                return Outcome::unusable;
+            }
+            struct stat opened {};
+            if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+                ::close(fd);
+                qCWarning(lcOneCopy) << "the lock" << file << "is not a regular file";
+                return Outcome::unusable;
+            }
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                const int error = errno;
+                ::close(fd);
+                if (error != EWOULDBLOCK && error != EINTR) {
+                    qCWarning(lcOneCopy) << "cannot lock" << file << ":" << qt_error_string(error);
+                    return Outcome::unusable;
+                }
+                if (until.hasExpired())
+                    return Outcome::heldElsewhere;
+                if (waiting)
+                    waiting();
+                QThread::msleep(static_cast<unsigned long>(std::min(pollInterval, until.remainingTime())));
+                continue;
+            }
+            // A copy of an older version removes its lock file as it ends: the lock only counts on
+            // the file the path still names.
+            struct stat named {};
+            if (::stat(path.constData(), &named) != 0 || named.st_dev != opened.st_dev ||
+                named.st_ino != opened.st_ino) {
+                ::close(fd);
+                if (++replaced > maxReplaced)
+                    return Outcome::heldElsewhere;
+                continue;
+            }
+            const QByteArray pid = QByteArray::number(::getpid()) + '\n';
+            if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.constData(), size_t(pid.size()), 0) < 0)
+                qCInfo(lcOneCopy) << "cannot note the PID in" << file;
+            m_path = path;
+            m_fd = fd;
+            return Outcome::held;
+        }
+    }
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+};
 
 QString lockPath(const QString& folder) {
     return folder + QStringLiteral("/instance.lock");
@@ -130,15 +193,8 @@ QString socketPath(const QString& folder) {
 
 class SingleInstance::Guard {
 public:
-    // Only a lock whose process is gone is stale; a copy may run for weeks.
-    static std::unique_ptr<QLockFile> lockAt(const QString& path) {
-        auto lock = std::make_unique<QLockFile>(path);
-        lock->setStaleLockTime(0);
-        return lock;
-    }
-
-    std::unique_ptr<QLockFile> ledgerLock;
-    std::unique_ptr<QLockFile> lock;
+    KernelLock ledgerLock;
+    KernelLock lock;
     QLocalServer server;
     bool primary = false;
 };
@@ -152,51 +208,52 @@ SingleInstance::SingleInstance(QString folder, QString ledgerFolder, QObject* pa
     , m_ledgerFolder(std::move(ledgerFolder)) {}
 
 SingleInstance::~SingleInstance() {
-    if (m_guard && m_guard->primary) {
+    // The socket goes before the locks, so no later copy that holds them finds it still open.
+    if (m_guard)
         m_guard->server.close();
-        if (m_guard->lock)
-            m_guard->lock->unlock();
-        if (m_guard->ledgerLock)
-            m_guard->ledgerLock->unlock();
-    }
 }
 
 bool SingleInstance::isPrimary() const {
     return m_guard && m_guard->primary;
 }
 
-SingleInstance::Claim SingleInstance::claim() {
+SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds waitForOther,
+                                            const std::function<void()>& waiting) {
     if (isPrimary())
         return Claim::primary;
     auto guard = std::make_unique<Guard>();
+    const QDeadlineTimer until(std::max(waitForOther, std::chrono::milliseconds(0)));
+    bool told = false;
+    const std::function<void()> onWait = [&told, &waiting] {
+        if (!told && waiting)
+            waiting();
+        told = true;
+    };
 
-    // The lock beside the ledger decides first: it holds whatever the environment says.
-    if (!m_ledgerFolder.isEmpty() && QDir().mkpath(m_ledgerFolder)) {
-        guard->ledgerLock = Guard::lockAt(m_ledgerFolder + QStringLiteral("/sent.json.lock"));
-        if (!guard->ledgerLock->tryLock(0)) {
-            if (guard->ledgerLock->error() == QLockFile::LockFailedError)
-                return Claim::otherCopyRunning;
-            guard->ledgerLock.reset(); // unwritable data folder: the runtime lock alone guards
-        }
-    }
+    // The lock beside the ledger decides first: it holds whatever the environment says. Where it
+    // cannot be taken (an unwritable data folder, something not a file in its place) the runtime
+    // lock alone guards.
+    if (!m_ledgerFolder.isEmpty() && QDir().mkpath(m_ledgerFolder) &&
+        guard->ledgerLock.take(m_ledgerFolder + QStringLiteral("/sent.json.lock"), until, onWait) ==
+            KernelLock::Outcome::heldElsewhere)
+        return Claim::otherCopyRunning;
 
-    if (!preparePrivateFolder(m_folder)) {
-        if (!guard->ledgerLock)
+    const auto primaryWithoutSocket = [this, &guard] {
+        if (!guard->ledgerLock.isHeld())
             return Claim::unavailable;
         guard->primary = true;
         m_guard = std::move(guard);
         return Claim::primary;
-    }
-    guard->lock = Guard::lockAt(lockPath(m_folder));
-    if (!guard->lock->tryLock(0)) {
-        if (guard->lock->error() == QLockFile::LockFailedError)
-            return Claim::otherCopyRunning;
-        if (!guard->ledgerLock)
-            return Claim::unavailable;
-        guard->lock.reset();
-        guard->primary = true;
-        m_guard = std::move(guard);
-        return Claim::primary;
+    };
+    if (!preparePrivateFolder(m_folder))
+        return primaryWithoutSocket();
+    switch (guard->lock.take(lockPath(m_folder), until, onWait)) {
+    case KernelLock::Outcome::heldElsewhere:
+        return Claim::otherCopyRunning;
+    case KernelLock::Outcome::unusable:
+        return primaryWithoutSocket();
+    case KernelLock::Outcome::held:
+        break;
     }
 
     // The lock is ours, so a socket file left behind belongs to a copy that died.
@@ -228,10 +285,7 @@ SingleInstance::Claim SingleInstance::claim() {
 }
 
 bool SingleInstance::isRideName(const QString& name) {
-    if (name.isEmpty() || name == u'.' || name == QLatin1String("..") || name.toUtf8().size() > maxNameBytes)
-        return false;
-    return std::none_of(name.cbegin(), name.cend(),
-                        [](QChar c) { return c == u'/' || c.category() == QChar::Other_Control; });
+    return OneCopyRequest::isRideName(name);
 }
 
 void SingleInstance::answer(QLocalSocket* socket) {
@@ -248,11 +302,14 @@ void SingleInstance::answer(QLocalSocket* socket) {
         socket->flush(); // the answer goes out even if the event loop is busy next
         socket->disconnectFromServer();
     };
-    if (line == activateRequest) {
+    const OneCopyRequest request = OneCopyRequest::parse(line);
+    switch (request.kind) {
+    case OneCopyRequest::Kind::activate:
         reply(confirmation);
         emit activationRequested();
-    } else if (line.startsWith(folderRequest)) {
-        const auto folder = requestedFolder(line);
+        return;
+    case OneCopyRequest::Kind::folder: {
+        const auto folder = request.acceptable ? existingFolder(request.value) : std::nullopt;
         if (!folder) {
             reply(refusal);
             return;
@@ -260,22 +317,28 @@ void SingleInstance::answer(QLocalSocket* socket) {
         // Acted on before the answer, so a later copy that hears "ok" finds the folder taken.
         emit folderHandedOver(*folder);
         reply(confirmation);
-    } else if (line.startsWith(retryRequest)) {
-        const auto name = requestedRide(line);
-        if (!name) {
-            reply(refusal);
-            return;
-        }
-        if (!m_retryHandler) {
-            reply(busy);
-            return;
-        }
-        if (auto* deadline =
-                socket->findChild<QTimer*>(QStringLiteral("deadline"), Qt::FindDirectChildrenOnly))
-            deadline->start(answerTime);
-        // The caller may be gone by the time the rides are due: then nobody is told.
-        auto answered = std::make_shared<bool>(false);
-        m_retryHandler(*name, [target = QPointer<QLocalSocket>(socket), answered](int count, bool sendsNow) {
+        return;
+    }
+    case OneCopyRequest::Kind::retry:
+        break;
+    case OneCopyRequest::Kind::unknown:
+        socket->abort();
+        return;
+    }
+    if (!request.acceptable) {
+        reply(refusal);
+        return;
+    }
+    if (!m_retryHandler) {
+        reply(busy);
+        return;
+    }
+    if (auto* deadline = socket->findChild<QTimer*>(QStringLiteral("deadline"), Qt::FindDirectChildrenOnly))
+        deadline->start(answerTime);
+    // The caller may be gone by the time the rides are due: then nobody is told.
+    auto answered = std::make_shared<bool>(false);
+    m_retryHandler(
+        request.value, [target = QPointer<QLocalSocket>(socket), answered](int count, bool sendsNow) {
             if (*answered || !target || target->state() != QLocalSocket::ConnectedState)
                 return;
             *answered = true;
@@ -286,9 +349,6 @@ void SingleInstance::answer(QLocalSocket* socket) {
             target->flush();
             target->disconnectFromServer();
         });
-    } else {
-        socket->abort();
-    }
 }
 
 QByteArray SingleInstance::ask(const QByteArray& request, std::chrono::milliseconds timeout) const {
