@@ -15,6 +15,16 @@
 
 namespace velotta {
 
+namespace {
+
+QString keyringProblem() {
+    return QStringLiteral(
+        "the keyring cannot be reached, so the saved sign-in cannot be read; unlock or start "
+        "your desktop's keyring");
+}
+
+} // namespace
+
 OneShot::OneShot(AppModel& model, std::shared_ptr<SessionStore> store, Terminal& out, Terminal& errors,
                  QObject* parent)
     : QObject(parent)
@@ -76,8 +86,7 @@ QCoro::Task<> OneShot::syncOnceJob() {
     }
     if (!m_model.signedIn()) {
         if (!m_model.account()->storeReachable()) {
-            m_errors.line(QStringLiteral("velotta-sync: the keyring cannot be reached, so the saved sign-in "
-                                         "cannot be read; unlock or start your desktop's keyring"));
+            m_errors.line(QStringLiteral("velotta-sync: %1").arg(keyringProblem()));
             finish(storeUnreachable);
             co_return;
         }
@@ -115,34 +124,38 @@ QCoro::Task<> OneShot::syncOnceJob() {
     if (!result->ledgerNotice.isEmpty()) {
         m_errors.line(QStringLiteral("velotta-sync: %1").arg(result->ledgerNotice));
     }
-    if (!result->ledgerProblem.isEmpty()) {
-        m_errors.line(QStringLiteral("velotta-sync: %1").arg(result->ledgerProblem));
-        finish(ledgerProblem);
-    } else if (result->storeUnavailable) {
-        m_errors.line(QStringLiteral("velotta-sync: the keyring cannot be reached, so the saved sign-in "
-                                     "cannot be read; unlock or start your desktop's keyring"));
-        finish(storeUnreachable);
-    } else if (result->needsSignIn) {
-        m_errors.line(
-            QStringLiteral("velotta-sync: Velotta asked to sign in again; run velotta-sync --headless "
-                           "--sign-in to sign in"));
-        finish(signInNeeded);
-    } else if (result->folderUnreadable) {
-        m_errors.line(
-            QStringLiteral("velotta-sync: cannot read the Zwift folder %1").arg(m_model.folderText()));
-        finish(folderUnreadable);
-    } else if (result->offline) {
-        m_errors.line(QStringLiteral("velotta-sync: Velotta cannot be reached; the waiting rides are sent "
-                                     "on the next run"));
-        finish(ridesFailed);
-    } else if (result->failed > 0) {
-        m_errors.line(QStringLiteral("velotta-sync: %1 failed; it is tried again on a later run")
-                          .arg(result->failed == 1 ? QStringLiteral("1 ride")
-                                                   : QStringLiteral("%1 rides").arg(result->failed)));
-        finish(ridesFailed);
-    } else {
-        finish(completed);
+    const Verdict verdict = OneShot::verdict(*result, m_model.folderText());
+    if (!verdict.problem.isEmpty()) {
+        m_errors.line(QStringLiteral("velotta-sync: %1").arg(verdict.problem));
     }
+    finish(verdict.status);
+}
+
+OneShot::Verdict OneShot::verdict(const PassResult& result, const QString& folder) {
+    if (!result.ledgerProblem.isEmpty()) {
+        return {ledgerProblem, result.ledgerProblem};
+    }
+    if (result.storeUnavailable) {
+        return {storeUnreachable, keyringProblem()};
+    }
+    if (result.needsSignIn) {
+        return {signInNeeded,
+                QStringLiteral(
+                    "Velotta asked to sign in again; run velotta-sync --headless --sign-in to sign in")};
+    }
+    if (result.folderUnreadable) {
+        return {folderUnreadable, QStringLiteral("cannot read the Zwift folder %1").arg(folder)};
+    }
+    if (result.offline) {
+        return {ridesFailed,
+                QStringLiteral("Velotta cannot be reached; the waiting rides are sent on the next run")};
+    }
+    if (result.failed > 0) {
+        return {ridesFailed, QStringLiteral("%1 failed; it is tried again on a later run")
+                                 .arg(result.failed == 1 ? QStringLiteral("1 ride")
+                                                         : QStringLiteral("%1 rides").arg(result.failed))};
+    }
+    return {completed, {}};
 }
 
 QCoro::Task<> OneShot::signOutJob() {

@@ -32,6 +32,15 @@ public:
         ridesFailed = 7,      // a ride failed, or Velotta could not be reached; they are tried again
     };
 
+    // How a pass ends a job: the exit status, and what stood in the way (said on stderr; empty when
+    // nothing did).
+    struct Verdict {
+        Status status = completed;
+        QString problem;
+    };
+    // folder: the Zwift folder, named when it cannot be read.
+    static Verdict verdict(const PassResult& result, const QString& folder);
+
     OneShot(AppModel& model, std::shared_ptr<SessionStore> store, Terminal& out, Terminal& errors,
             QObject* parent = nullptr);
 

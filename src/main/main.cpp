@@ -11,6 +11,7 @@
 #include "headless/ridereport.h"
 #include "headless/stopsignals.h"
 #include "headless/terminal.h"
+#include "main/commandline.h"
 #include "platform/desktopnotifier.h"
 #include "platform/keychainstore.h"
 #include "platform/loginitem.h"
@@ -27,10 +28,7 @@
 #include <velotta/config.h>
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 #include <chrono>
@@ -41,145 +39,9 @@ using namespace velotta;
 
 namespace {
 
-enum class Mode { windowed, windowless, once, signOut, status, retry };
-
-struct CommandLine {
-    Mode mode = Mode::windowless;
-    std::optional<QString> folder;
-    QString retry;         // --retry: a file name, or "all"
-    bool signIn = false;   // pair with the phone even without a terminal
-    bool answered = false; // --help or --version: printed, nothing more to do
-    // --relaunched: started by an update while the copy it replaces still quits; waits this long
-    // for that copy to let go of the single-copy guard.
-    std::chrono::milliseconds waitForOther{0};
-};
-
-// Exit statuses besides those of a single pass (OneShot::Status).
-constexpr int startFailed = 1;
-constexpr int otherCopyRunning = 4;
-// How long a relaunched copy waits for the one it replaces to end.
-constexpr std::chrono::seconds relaunchWait{30};
-
-const char description[] =
-    "Sends the rides Zwift records to your Velotta account.\n"
-    "\n"
-    "Without options it shows its tray icon and setup window when a display is present, and runs\n"
-    "like --headless otherwise.\n"
-    "\n"
-    "--retry while Velotta Sync is running hands the ride to the running copy, which sends it.\n"
-    "\n"
-    "Exit status: 0 done; 1 could not start, a bad option, or --retry found no such ride;\n"
-    "4 --once, --status or --sign-out while Velotta Sync is running, --retry while it runs --once\n"
-    "or the like, or --folder or --retry when the running copy does not answer; 128 + the signal's\n"
-    "number when --once is stopped by a signal. With --once, and --retry when no copy is running:\n"
-    "2 sign-in needed; 3 the Zwift folder cannot be read; 5 the keyring cannot be reached; 6 the\n"
-    "record of sent rides cannot be kept; 7 a ride failed or Velotta could not be reached (those\n"
-    "rides are tried again later).";
-
-std::optional<CommandLine> parseCommandLine(const QCoreApplication& app, Terminal& out, Terminal& errors) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(description));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this text."));
-    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version."));
-    const QCommandLineOption headless(
-        QStringLiteral("headless"),
-        QStringLiteral("Run without windows: print the status as it changes and, when you must sign in, a "
-                       "QR code to scan with the Velotta app. Ctrl-C stops it."));
-    const QCommandLineOption once(
-        QStringLiteral("once"),
-        QStringLiteral("Send what is due in one pass, print the counts and exit (for scripts)."));
-    const QCommandLineOption signOut(
-        QStringLiteral("sign-out"),
-        QStringLiteral("Forget the saved sign-in; the record of sent rides stays."));
-    const QCommandLineOption folder(
-        QStringLiteral("folder"),
-        QStringLiteral("Use <dir> as the Zwift folder from now on (it is remembered, "
-                       "like choosing it in the app; a running Velotta Sync takes it over)."),
-        QStringLiteral("dir"));
-    const QCommandLineOption signIn(
-        QStringLiteral("sign-in"),
-        QStringLiteral("With --headless: show the QR code to sign in even when the output is not a "
-                       "terminal (without it, only a terminal is shown the code)."));
-    const QCommandLineOption status(
-        QStringLiteral("status"),
-        QStringLiteral("Print every ride with its date and what became of it (sent, skipped, failing, given "
-                       "up), then the Zwift folder and the sign-in, and exit."));
-    const QCommandLineOption retry(
-        QStringLiteral("retry"),
-        QStringLiteral("Make the failed or given-up ride <name> (a file name as --status shows it, or every "
-                       "one, with \"all\") due again, then send what is due in one pass like --once; a "
-                       "running Velotta Sync is asked to do it instead."),
-        QStringLiteral("name"));
-    // Passed by the updater to the copy it starts; not for people.
-    QCommandLineOption relaunched(QStringLiteral("relaunched"),
-                                  QStringLiteral("Wait for the copy being replaced to end before starting."));
-    relaunched.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, version, headless, once, status, retry, signOut, signIn, folder, relaunched});
-
-    if (!parser.parse(app.arguments())) {
-        QString error = parser.errorText();
-        if (error.endsWith(u'.')) {
-            error.chop(1);
-        }
-        errors.line(QStringLiteral("velotta-sync: %1 (see --help)").arg(error));
-        return std::nullopt;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        errors.line(QStringLiteral("velotta-sync: unexpected argument %1 (see --help)")
-                        .arg(parser.positionalArguments().constFirst()));
-        return std::nullopt;
-    }
-    if (parser.isSet(help) || parser.isSet(version)) {
-        out.line(parser.isSet(help) ? parser.helpText().trimmed()
-                                    : QStringLiteral("velotta-sync %1").arg(MenuContent::version()));
-        CommandLine answered;
-        answered.answered = true;
-        return answered;
-    }
-    const int modes = int(parser.isSet(headless)) + int(parser.isSet(once)) + int(parser.isSet(signOut)) +
-                      int(parser.isSet(status)) + int(parser.isSet(retry));
-    if (modes > 1) {
-        errors.line(QStringLiteral(
-            "velotta-sync: --headless, --once, --status, --retry and --sign-out go alone (see --help)"));
-        return std::nullopt;
-    }
-
-    if (parser.isSet(signIn) && modes > int(parser.isSet(headless))) {
-        errors.line(QStringLiteral("velotta-sync: --sign-in goes with --headless (see --help)"));
-        return std::nullopt;
-    }
-
-    CommandLine line;
-    line.signIn = parser.isSet(signIn);
-    if (parser.isSet(relaunched)) {
-        line.waitForOther = relaunchWait;
-    }
-    const bool windows = qobject_cast<const QApplication*>(&app) != nullptr && !parser.isSet(headless);
-    line.retry = parser.value(retry);
-    if (parser.isSet(retry) && !SingleInstance::isRideName(line.retry)) {
-        errors.line(QStringLiteral("velotta-sync: --retry takes a ride's file name as --status shows it, or "
-                                   "\"all\"; %1 is not one")
-                        .arg(line.retry));
-        return std::nullopt;
-    }
-    line.mode = parser.isSet(once)      ? Mode::once
-                : parser.isSet(status)  ? Mode::status
-                : parser.isSet(retry)   ? Mode::retry
-                : parser.isSet(signOut) ? Mode::signOut
-                : windows               ? Mode::windowed
-                                        : Mode::windowless;
-    if (parser.isSet(folder)) {
-        const QFileInfo info(parser.value(folder));
-        if (!info.isDir()) {
-            errors.line(
-                QStringLiteral("velotta-sync: --folder: %1 is not a folder").arg(parser.value(folder)));
-            return std::nullopt;
-        }
-        line.folder = QDir::cleanPath(info.absoluteFilePath());
-    }
-    return line;
-}
+using CommandLine::Mode;
+using CommandLine::otherCopyRunning;
+using CommandLine::startFailed;
 
 // --folder while a copy runs: that copy takes the folder, as if the rider had chosen it there.
 int handOverFolder(const SingleInstance& guard, const QString& folder, Terminal& out, Terminal& errors) {
@@ -238,24 +100,6 @@ int handOverRetry(const SingleInstance& guard, const QString& name, Terminal& ou
     return otherCopyRunning;
 }
 
-// Windows only when a display is there and no windowless mode or one-off job was asked for; the
-// choice comes before the application object, which differs between the two.
-bool wantsWindows(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        return false;
-    }
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        for (const char* windowless :
-             {"--headless", "--once", "--status", "--retry", "--sign-out", "--help", "-h", "--version"}) {
-            if (argument == windowless) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 // The windowed app's reachability: counted as online until the desktop's report is read, which
 // happens right after the tray icon is shown (loading the network backends is a sixth of the work
 // before the icon), and from then on that report.
@@ -277,22 +121,31 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    const bool display =
+        !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const bool windows = CommandLine::wantsWindows(arguments, display);
     const std::unique_ptr<QCoreApplication> application =
-        wantsWindows(argc, argv) ? std::make_unique<QApplication>(argc, argv)
-                                 : std::make_unique<QCoreApplication>(argc, argv);
+        windows ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("velotta-sync"));
     QCoreApplication::setApplicationVersion(QString::fromUtf8(config::appVersion));
 
     Terminal out(stdout);
     Terminal errors(stderr);
-    const auto commandLine = parseCommandLine(app, out, errors);
-    if (!commandLine) {
+    const CommandLine::Parsed parsed = CommandLine::parse(app.arguments(), windows, MenuContent::version());
+    if (!parsed.error.isEmpty()) {
+        errors.line(parsed.error);
         return startFailed;
     }
-    if (commandLine->answered) {
+    if (!parsed.request) {
+        out.line(parsed.output);
         return 0;
     }
+    const CommandLine::Request* commandLine = &*parsed.request;
     const Mode mode = commandLine->mode;
     // A build or environment fault: nothing can work, and the rider must see why before anything starts.
     if (const QString problem = VelottaAPI::liveConfigurationProblem(); !problem.isEmpty()) {

@@ -1,0 +1,193 @@
+#include "main/commandline.h"
+
+#include "platform/onecopyrequest.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace velotta::CommandLine {
+
+namespace {
+
+const QString description = QStringLiteral(
+    "Sends the rides Zwift records to your Velotta account.\n"
+    "\n"
+    "Without options it shows its tray icon and setup window when a display is present, and runs\n"
+    "like --headless otherwise.\n"
+    "\n"
+    "--retry while Velotta Sync is running hands the ride to the running copy, which sends it.\n"
+    "\n"
+    "Exit status: 0 done; 1 could not start, a bad option, or --retry found no such ride;\n"
+    "4 --once, --status or --sign-out while Velotta Sync is running, --retry while it runs --once\n"
+    "or the like, or --folder or --retry when the running copy does not answer; 128 + the signal's\n"
+    "number when --once is stopped by a signal. With --once, and --retry when no copy is running:\n"
+    "2 sign-in needed; 3 the Zwift folder cannot be read; 5 the keyring cannot be reached; 6 the\n"
+    "record of sent rides cannot be kept; 7 a ride failed or Velotta could not be reached (those\n"
+    "rides are tried again later).");
+
+// Names of the table's options, for the parser's look-ups.
+const QString help = QStringLiteral("help");
+const QString version = QStringLiteral("version");
+const QString headless = QStringLiteral("headless");
+const QString once = QStringLiteral("once");
+const QString status = QStringLiteral("status");
+const QString retry = QStringLiteral("retry");
+const QString signOut = QStringLiteral("sign-out");
+const QString signIn = QStringLiteral("sign-in");
+const QString folder = QStringLiteral("folder");
+const QString relaunched = QStringLiteral("relaunched");
+
+QString refusal(const QString& text) {
+    return QStringLiteral("velotta-sync: %1 (see --help)").arg(text);
+}
+
+} // namespace
+
+const QList<Option>& options() {
+    static const QList<Option> table{
+        {{QStringLiteral("h"), help}, {}, QStringLiteral("Show this text."), true},
+        {{version}, {}, QStringLiteral("Show the version."), true},
+        {{headless},
+         {},
+         QStringLiteral("Run without windows: print the status as it changes and, when you must sign in, a "
+                        "QR code to scan with the Velotta app. Ctrl-C stops it."),
+         true},
+        {{once},
+         {},
+         QStringLiteral("Send what is due in one pass, print the counts and exit (for scripts)."),
+         true},
+        {{status},
+         {},
+         QStringLiteral("Print every ride with its date and what became of it (sent, skipped, failing, given "
+                        "up), then the Zwift folder and the sign-in, and exit."),
+         true},
+        {{retry},
+         QStringLiteral("name"),
+         QStringLiteral("Make the failed or given-up ride <name> (a file name as --status shows it, or every "
+                        "one, with \"all\") due again, then send what is due in one pass like --once; a "
+                        "running Velotta Sync is asked to do it instead."),
+         true},
+        {{signOut}, {}, QStringLiteral("Forget the saved sign-in; the record of sent rides stays."), true},
+        {{signIn},
+         {},
+         QStringLiteral("With --headless: show the QR code to sign in even when the output is not a "
+                        "terminal (without it, only a terminal is shown the code)."),
+         false},
+        {{folder},
+         QStringLiteral("dir"),
+         QStringLiteral("Use <dir> as the Zwift folder from now on (it is remembered, like choosing it in "
+                        "the app; a running Velotta Sync takes it over)."),
+         false},
+        // Passed by the updater to the copy it starts; not for people.
+        {{relaunched}, {}, {}, false},
+    };
+    return table;
+}
+
+Parsed parse(const QStringList& arguments, bool windows, const QString& versionText) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(description);
+    for (const Option& option : options()) {
+        QCommandLineOption made(option.names, option.description, option.valueName);
+        if (option.description.isEmpty()) {
+            made.setFlags(QCommandLineOption::HiddenFromHelp);
+        }
+        parser.addOption(made);
+    }
+
+    Parsed parsed;
+    if (!parser.parse(arguments)) {
+        QString error = parser.errorText();
+        if (error.endsWith(u'.')) {
+            error.chop(1);
+        }
+        parsed.error = refusal(error);
+        return parsed;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        parsed.error =
+            refusal(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().constFirst()));
+        return parsed;
+    }
+    if (parser.isSet(help)) {
+        parsed.output = parser.helpText().trimmed();
+        return parsed;
+    }
+    if (parser.isSet(version)) {
+        parsed.output = QStringLiteral("velotta-sync %1").arg(versionText);
+        return parsed;
+    }
+    const int modes = int(parser.isSet(headless)) + int(parser.isSet(once)) + int(parser.isSet(signOut)) +
+                      int(parser.isSet(status)) + int(parser.isSet(retry));
+    if (modes > 1) {
+        parsed.error =
+            refusal(QStringLiteral("--headless, --once, --status, --retry and --sign-out go alone"));
+        return parsed;
+    }
+    if (parser.isSet(signIn) && modes > int(parser.isSet(headless))) {
+        parsed.error = refusal(QStringLiteral("--sign-in goes with --headless"));
+        return parsed;
+    }
+
+    Request request;
+    request.signIn = parser.isSet(signIn);
+    if (parser.isSet(relaunched)) {
+        request.waitForOther = relaunchWait;
+    }
+    request.retry = parser.value(retry);
+    if (parser.isSet(retry) && !OneCopyRequest::isRideName(request.retry)) {
+        parsed.error =
+            QStringLiteral("velotta-sync: --retry takes a ride's file name as --status shows it, or "
+                           "\"all\"; %1 is not one")
+                .arg(request.retry);
+        return parsed;
+    }
+    request.mode = parser.isSet(once)                   ? Mode::once
+                   : parser.isSet(status)               ? Mode::status
+                   : parser.isSet(retry)                ? Mode::retry
+                   : parser.isSet(signOut)              ? Mode::signOut
+                   : windows && !parser.isSet(headless) ? Mode::windowed
+                                                        : Mode::windowless;
+    if (parser.isSet(folder)) {
+        const QString given = parser.value(folder);
+        const QFileInfo info(given);
+        const QString path = QDir::cleanPath(info.absoluteFilePath());
+        // The same rule as a folder handed to a running copy: a real folder, never a kernel tree,
+        // and a name the status line can show.
+        const bool plain = std::none_of(given.cbegin(), given.cend(),
+                                        [](QChar c) { return c.category() == QChar::Other_Control; });
+        if (!plain || !info.isDir() || OneCopyRequest::isSystemFolder(path) ||
+            OneCopyRequest::isSystemFolder(info.canonicalFilePath())) {
+            parsed.error = QStringLiteral("velotta-sync: --folder: %1 is not a folder").arg(given);
+            return parsed;
+        }
+        request.folder = path;
+    }
+    parsed.request = request;
+    return parsed;
+}
+
+bool wantsWindows(const QStringList& arguments, bool displayPresent) {
+    if (!displayPresent) {
+        return false;
+    }
+    for (const QString& argument : arguments.mid(1)) {
+        for (const Option& option : options()) {
+            if (!option.windowless) {
+                continue;
+            }
+            for (const QString& name : option.names) {
+                const QString dashed = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+                if (argument == dashed ||
+                    (!option.valueName.isEmpty() && argument.startsWith(dashed + u'='))) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace velotta::CommandLine
