@@ -38,6 +38,7 @@ const QString signOut = QStringLiteral("sign-out");
 const QString signIn = QStringLiteral("sign-in");
 const QString folder = QStringLiteral("folder");
 const QString relaunched = QStringLiteral("relaunched");
+const QString verbose = QStringLiteral("verbose");
 
 QString refusal(const QString& text) {
     return QStringLiteral("velotta-sync: %1 (see --help)").arg(text);
@@ -79,6 +80,11 @@ const QList<Option>& options() {
          QStringLiteral("dir"),
          QStringLiteral("Use <dir> as the Zwift folder from now on (it is remembered, like choosing it in "
                         "the app; a running Velotta Sync takes it over)."),
+         false},
+        {{verbose},
+         {},
+         QStringLiteral("Also log what the app does, not only its warnings, on standard error (never a "
+                        "token or code)."),
          false},
         // Passed by the updater to the copy it starts; not for people.
         {{relaunched}, {}, {}, false},
@@ -133,6 +139,7 @@ Parsed parse(const QStringList& arguments, bool windows, const QString& versionT
 
     Request request;
     request.signIn = parser.isSet(signIn);
+    request.verbose = parser.isSet(verbose);
     if (parser.isSet(relaunched)) {
         request.waitForOther = relaunchWait;
     }

@@ -33,6 +33,7 @@ struct Request {
     std::optional<QString> folder; // --folder: an absolute, clean path of an existing folder
     QString retry;                 // --retry: a file name, or "all"
     bool signIn = false;           // pair with the phone even without a terminal
+    bool verbose = false;          // log every velotta.* message, not only warnings
     // --relaunched: started by an update while the copy it replaces still quits; wait this long
     // for that copy to let go of the single-copy guard.
     std::chrono::milliseconds waitForOther{0};

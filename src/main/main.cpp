@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 #include <chrono>
@@ -146,6 +147,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     const CommandLine::Request* commandLine = &*parsed.request;
+    // Warnings reach standard error (the journal, for a desktop start) by default; --verbose the rest.
+    if (commandLine->verbose) {
+        QLoggingCategory::setFilterRules(QStringLiteral("velotta.*=true"));
+    }
     const Mode mode = commandLine->mode;
     // A build or environment fault: nothing can work, and the rider must see why before anything starts.
     if (const QString problem = VelottaAPI::liveConfigurationProblem(); !problem.isEmpty()) {

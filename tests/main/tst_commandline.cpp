@@ -52,6 +52,8 @@ private slots:
                                       << Mode::retry << false << "2024-05-28-18-30-00.fit" << false;
         QTest::newRow("--retry=all") << QStringList{"--retry=all"} << false << Mode::retry << false << "all"
                                      << false;
+        QTest::newRow("--verbose --once")
+            << QStringList{"--verbose", "--once"} << true << Mode::once << false << "" << false;
         QTest::newRow("--relaunched, windowed")
             << QStringList{"--relaunched"} << true << Mode::windowed << false << "" << true;
     }
@@ -70,6 +72,7 @@ private slots:
         QCOMPARE(parsed.request->signIn, signIn);
         QCOMPARE(parsed.request->retry, retry);
         QCOMPARE(parsed.request->waitForOther.count() > 0, relaunched);
+        QCOMPARE(parsed.request->verbose, arguments.contains(QStringLiteral("--verbose")));
         QVERIFY(!parsed.request->folder);
     }
 
