@@ -140,6 +140,12 @@ std::optional<Release> pick(const Release& release, std::int64_t currentBuild, S
 }
 
 bool atLeast(SystemVersion system, const QString& version) {
+    // Only dotted decimal numbers are read; a text that says something else ("glibc-9", "2.x", "")
+    // cannot promise the build runs here, so it counts as not met.
+    static const QRegularExpression dotted(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9})*$"));
+    if (!dotted.match(version).hasMatch()) {
+        return false;
+    }
     const auto required = numbersOf(version);
     if (system.major != required[0]) {
         return system.major > required[0];

@@ -115,6 +115,8 @@ void TestUpdates::pick_data() {
                                        << "2.36" << true;
     QTest::newRow("system too old") << qint64(11) << "https://velotta.app/a.zip"
                                     << "2.37" << false;
+    QTest::newRow("system unreadable") << qint64(11) << "https://velotta.app/a.zip"
+                                       << "glibc-9" << false;
 }
 
 void TestUpdates::pick() {
@@ -145,12 +147,21 @@ void TestUpdates::atLeast_data() {
     QTest::newRow("14.2.1") << "14.2.1" << false;
     QTest::newRow("13.9.9.9") << "13.9.9.9" << true;
     QTest::newRow("15.0") << "15.0" << false;
-    QTest::newRow("14.x") << "14.x" << true;
-    QTest::newRow("empty") << "" << true;
-    QTest::newRow("14..2") << "14..2" << true;
-    QTest::newRow("14..3") << "14..3" << false;
     QTest::newRow("14.2.0.9") << "14.2.0.9" << true;
-    QTest::newRow("-1 counts as 0") << "14.-1" << true;
+    QTest::newRow("2") << "2" << true;
+    // A text that is not dotted numbers cannot promise anything: not met.
+    QTest::newRow("14.x") << "14.x" << false;
+    QTest::newRow("2.x") << "2.x" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("glibc-9") << "glibc-9" << false;
+    QTest::newRow("14..2") << "14..2" << false;
+    QTest::newRow("leading dot") << ".14" << false;
+    QTest::newRow("trailing dot") << "14." << false;
+    QTest::newRow("negative piece") << "14.-1" << false;
+    QTest::newRow("plus sign") << "+14" << false;
+    QTest::newRow("spaces") << " 14.2" << false;
+    QTest::newRow("number past int") << "14.99999999999" << false;
+    QTest::newRow("other digits") << "\u0661\u0664" << false;
 }
 
 void TestUpdates::atLeast() {
