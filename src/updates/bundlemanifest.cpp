@@ -1,6 +1,7 @@
 #include "updates/bundlemanifest.h"
 
 #include "updates/foldernames.h"
+#include "updates/regularfile.h"
 #include "updates/updates.h"
 
 #include <QCryptographicHash>
@@ -23,8 +24,13 @@ constexpr char kindDirectory[] = "directory";
 constexpr char kindLink[] = "link";
 
 std::optional<QByteArray> sha256Of(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const int fd = RegularFile::openForReading(path);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return std::nullopt;
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
