@@ -456,7 +456,8 @@ void TestUpdater::repairsAReplacementCutShort_data() {
     QTest::newRow("after staging") << int(Updater::Step::staged) << qint64(installedBuild);
     QTest::newRow("after trying the program") << int(Updater::Step::tried) << qint64(installedBuild);
     QTest::newRow("after the exchange") << int(Updater::Step::exchanged) << qint64(installedBuild + 1);
-    QTest::newRow("after starting the new copy") << int(Updater::Step::launched) << qint64(installedBuild + 1);
+    QTest::newRow("after starting the new copy")
+        << int(Updater::Step::launched) << qint64(installedBuild + 1);
 }
 
 void TestUpdater::repairsAReplacementCutShort() {

@@ -1,3 +1,5 @@
+#include "updates/minisign.h"
+#include "updates/regularfile.h"
 #include "updates/releasefixture.h"
 #include "updates/updates.h"
 
@@ -7,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +35,9 @@ private slots:
     void trust_data();
     void trust();
     void trustNeedsTheBuiltInKey();
+    void archiveSignature_data();
+    void archiveSignature();
+    void updateFilesThatAreFifosDoNotHang();
 
 private:
     SigningKey m_key;
@@ -46,6 +53,9 @@ void TestUpdates::decode_data() {
     const QByteArray full =
         R"({"version":"1.4","build":42,"url":"https://velotta.app/a.zip","minimumSystem":"2.31"})";
     QTest::newRow("complete") << full << true << qint64(42) << "2.31";
+    QTest::newRow("signed") << QByteArray(R"({"version":"1.4","build":42,"url":"https://velotta.app/a.zip",)"
+                                          R"("signature":"untrusted comment: x\nRW..."})")
+                            << true << qint64(42) << "-";
     QTest::newRow("without minimumSystem")
         << QByteArray(R"({"version":"1.4","build":42,"url":"https://velotta.app/a.zip"})") << true
         << qint64(42) << "-";
@@ -64,6 +74,9 @@ void TestUpdates::decode_data() {
         << "-";
     QTest::newRow("minimumSystem not text")
         << QByteArray(R"({"version":"1","build":42,"url":"https://velotta.app/a.zip","minimumSystem":2})")
+        << false << qint64(0) << "-";
+    QTest::newRow("signature not text")
+        << QByteArray(R"({"version":"1","build":42,"url":"https://velotta.app/a.zip","signature":[1]})")
         << false << qint64(0) << "-";
     QTest::newRow("url that does not parse")
         << QByteArray(R"({"version":"1","build":42,"url":"https://velotta.app:99999999/a.zip"})") << false
@@ -84,6 +97,7 @@ void TestUpdates::decode() {
     if (release) {
         QCOMPARE(release->build, build);
         QCOMPARE(release->minimumSystem.value_or(QStringLiteral("-")), minimumSystem);
+        QCOMPARE(release->signature.has_value(), document.contains("\"signature\""));
     }
 }
 
@@ -351,6 +365,77 @@ void TestUpdates::trustNeedsTheBuiltInKey() {
     QVERIFY(test::writeBundle(app, spec, &m_key));
     QVERIFY(Updates::isTrusted(app, test::anchorFor(m_key, spec)));
     QVERIFY(!Updates::isTrusted(app));
+}
+
+void TestUpdates::archiveSignature_data() {
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<bool>("verifies");
+    QTest::newRow("prehashed signature") << "prehashed" << true;
+    QTest::newRow("legacy signature") << "legacy" << true;
+    QTest::newRow("one byte changed") << "changed" << false;
+    QTest::newRow("one byte added") << "added" << false;
+    QTest::newRow("another key") << "other key" << false;
+    QTest::newRow("larger than allowed") << "too large" << false;
+    QTest::newRow("archive is a link") << "link" << false;
+    QTest::newRow("no archive") << "missing" << false;
+}
+
+void TestUpdates::archiveSignature() {
+    QFETCH(QString, scenario);
+    QFETCH(bool, verifies);
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("update.zip"));
+    QByteArray bytes(300 * 1024, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        bytes[i] = char((i * 7919) % 251);
+    }
+    const QByteArray signature =
+        (scenario == u"other key" ? m_otherKey : m_key).signatureOf(bytes, scenario == u"legacy");
+    QVERIFY(!signature.isEmpty());
+    QByteArray stored = bytes;
+    if (scenario == u"changed") {
+        stored[1000] = char(stored[1000] ^ 0x20);
+    } else if (scenario == u"added") {
+        stored.append('\n');
+    }
+    QString path = archive;
+    if (scenario != u"missing") {
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(stored), stored.size());
+    }
+    if (scenario == u"link") {
+        path = dir.filePath(QStringLiteral("link.zip"));
+        QVERIFY(QFile::link(archive, path));
+    }
+    const qint64 max = scenario == u"too large" ? bytes.size() - 1 : bytes.size();
+    QCOMPARE(Minisign::verifyFile(m_key.publicKey(), path, signature, max).has_value(), verifies);
+}
+
+// A FIFO where an update file should be answers "unreadable" at once instead of waiting for a writer.
+void TestUpdates::updateFilesThatAreFifosDoNotHang() {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QByteArray signature = m_key.signatureOf("x");
+
+    QFuture<bool> reading = QtConcurrent::run([&] {
+        return RegularFile::openForReading(fifo) < 0 && !RegularFile::read(fifo, 100) &&
+               !Minisign::verifyFile(m_key.publicKey(), fifo, signature, 100);
+    });
+    QDeadlineTimer deadline(20000);
+    while (!reading.isFinished() && !deadline.hasExpired()) {
+        QTest::qWait(20);
+    }
+    if (!reading.isFinished()) {
+        // Free the reader (a writer that comes and goes), then fail.
+        while (!reading.isFinished()) {
+            ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+            QTest::qWait(20);
+        }
+        QFAIL("opening a FIFO waited for a writer");
+    }
+    QVERIFY(reading.result());
 }
 
 QTEST_GUILESS_MAIN(TestUpdates)
