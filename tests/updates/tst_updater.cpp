@@ -34,6 +34,7 @@ private slots:
     void init();
     void cleanup();
     void installsNewerBuildAndRelaunches();
+    void installsAcrossFileSystems();
     void equalBuildDownloadsNothing();
     void refusesBadUpdates_data();
     void refusesBadUpdates();
@@ -243,6 +244,32 @@ void TestUpdater::installsNewerBuildAndRelaunches() {
     QVERIFY(marker.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(marker.readAll()),
              appPath() + QStringLiteral("/bin/velotta-sync --relaunched"));
+}
+
+// A temporary folder on another file system: the bundle is copied beside the installed one (modes kept)
+// and checked again instead of renamed.
+void TestUpdater::installsAcrossFileSystems() {
+    QTemporaryDir shm(QStringLiteral("/dev/shm/tst_updater-XXXXXX"));
+    QVERIFY(shm.isValid());
+    struct stat tmpInfo {};
+    struct stat optInfo {};
+    QCOMPARE(::stat(QFile::encodeName(shm.path()).constData(), &tmpInfo), 0);
+    QCOMPARE(::stat(QFile::encodeName(m_opt->path()).constData(), &optInfo), 0);
+    QVERIFY2(tmpInfo.st_dev != optInfo.st_dev, "the two folders must sit on different file systems");
+    qputenv("TMPDIR", QFile::encodeName(shm.path()));
+
+    BundleSpec next;
+    next.build = installedBuild + 1;
+    enqueueRelease(next.build, releaseZip(next, m_key));
+    Updater updater([] { return false; }, settings());
+    QCOMPARE(runCheck(updater).outcome, Outcome::relaunched);
+    QCOMPARE(Updates::build(appPath()), std::optional<std::int64_t>(next.build));
+    QVERIFY(Updates::isTrusted(appPath(), test::anchorFor(m_key)));
+    QFileInfo program(appPath() + QStringLiteral("/bin/velotta-sync"));
+    QVERIFY(program.isExecutable());
+    QCOMPARE(m_launches.size(), 1);
+    QCOMPARE(test::treeOf(shm.path()), QStringList());
+    verifyNoLeftovers();
 }
 
 void TestUpdater::equalBuildDownloadsNothing() {

@@ -1,3 +1,4 @@
+#include "updates/bundlemanifest.h"
 #include "updates/minisign.h"
 #include "updates/regularfile.h"
 #include "updates/releasefixture.h"
@@ -35,6 +36,8 @@ private slots:
     void trust_data();
     void trust();
     void trustNeedsTheBuiltInKey();
+    void manifestSize_data();
+    void manifestSize();
     void archiveSignature_data();
     void archiveSignature();
     void updateFilesThatAreFifosDoNotHang();
@@ -365,6 +368,33 @@ void TestUpdates::trustNeedsTheBuiltInKey() {
     QVERIFY(test::writeBundle(app, spec, &m_key));
     QVERIFY(Updates::isTrusted(app, test::anchorFor(m_key, spec)));
     QVERIFY(!Updates::isTrusted(app));
+}
+
+void TestUpdates::manifestSize_data() {
+    QTest::addColumn<QByteArray>("size");
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("zero") << QByteArray("0") << true;
+    QTest::newRow("2^53") << QByteArray("9007199254740992") << true;
+    QTest::newRow("past 2^53") << QByteArray("9007199254740994") << false;
+    QTest::newRow("past 2^63") << QByteArray("1e300") << false;
+    QTest::newRow("fraction") << QByteArray("1.5") << false;
+    QTest::newRow("negative") << QByteArray("-1") << false;
+    QTest::newRow("text") << QByteArray("\"12\"") << false;
+}
+
+// A size must read back as written, or a signed manifest would not match its own bundle.
+void TestUpdates::manifestSize() {
+    QFETCH(QByteArray, size);
+    QFETCH(bool, reads);
+    const QByteArray json = R"({"bundleID":"a","teamID":"b","entries":[{"path":"f","kind":"file","size":)" +
+                            size + R"(,"sha256":"00","mode":"0644"}]})";
+    const auto manifest = BundleManifest::parse(json);
+    QCOMPARE(manifest.has_value(), reads);
+    if (manifest) {
+        const auto again = BundleManifest::parse(manifest->toJson());
+        QVERIFY(again);
+        QCOMPARE(again->entries, manifest->entries);
+    }
 }
 
 void TestUpdates::archiveSignature_data() {
