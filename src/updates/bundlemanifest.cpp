@@ -1,6 +1,7 @@
 #include "updates/bundlemanifest.h"
 
 #include "updates/foldernames.h"
+#include "updates/regularfile.h"
 #include "updates/updates.h"
 
 #include <QCryptographicHash>
@@ -10,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <cmath>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,8 +25,13 @@ constexpr char kindDirectory[] = "directory";
 constexpr char kindLink[] = "link";
 
 std::optional<QByteArray> sha256Of(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const int fd = RegularFile::openForReading(path);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return std::nullopt;
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -158,12 +165,17 @@ std::optional<BundleManifest> BundleManifest::parse(const QByteArray& json) {
         if (kind == QLatin1String(kindFile)) {
             const auto mode = readMode(item);
             const QJsonValue size = item.value(u"size");
-            if (!mode || !size.isDouble() || size.toDouble() < 0) {
+            // A size is a whole number a double holds exactly; anything else is no size (and past
+            // 2^63 it would not even convert).
+            constexpr double exactLimit = 9007199254740992.0; // 2^53
+            const double bytes = size.toDouble();
+            if (!mode || !size.isDouble() || !(bytes >= 0) || bytes > exactLimit ||
+                std::trunc(bytes) != bytes) {
                 return std::nullopt;
             }
             entry.kind = Entry::Kind::file;
             entry.mode = *mode;
-            entry.size = qint64(size.toDouble());
+            entry.size = qint64(bytes);
             entry.sha256 = item.value(u"sha256").toString().toLatin1();
         } else if (kind == QLatin1String(kindDirectory)) {
             const auto mode = readMode(item);

@@ -14,6 +14,10 @@ namespace Minisign {
 std::optional<QString> verify(const QByteArray& publicKey, const QByteArray& message,
                               const QByteArray& signatureFile);
 
+// The same for a file of at most maxBytes, read as it is hashed (a regular file only).
+std::optional<QString> verifyFile(const QByteArray& publicKey, const QString& path,
+                                  const QByteArray& signatureFile, qint64 maxBytes);
+
 } // namespace Minisign
 
 } // namespace velotta

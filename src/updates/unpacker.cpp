@@ -1,11 +1,15 @@
 #include "updates/unpacker.h"
 
+#include "updates/regularfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <archive.h>
 #include <archive_entry.h>
 #include <memory>
+#include <unistd.h>
 
 namespace velotta::Unpacker {
 
@@ -41,6 +45,12 @@ bool unpack(const QString& archivePath, const QString& destination, Limits limit
     if (root.isEmpty()) {
         return false;
     }
+    // Opened first so that it is closed after the reader that uses it is freed.
+    const int fd = RegularFile::openForReading(archivePath);
+    if (fd < 0) {
+        return false;
+    }
+    const auto closeArchive = qScopeGuard([fd] { ::close(fd); });
     std::unique_ptr<archive, ReaderDeleter> reader(archive_read_new());
     std::unique_ptr<archive, WriterDeleter> writer(archive_write_disk_new());
     if (!reader || !writer) {
@@ -51,8 +61,7 @@ bool unpack(const QString& archivePath, const QString& destination, Limits limit
     archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
                                                      ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                                                      ARCHIVE_EXTRACT_NO_OVERWRITE);
-    if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) !=
-        ARCHIVE_OK) {
+    if (archive_read_open_fd(reader.get(), fd, 64 * 1024) != ARCHIVE_OK) {
         return false;
     }
 

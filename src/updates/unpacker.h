@@ -9,9 +9,11 @@ namespace velotta {
 // refused as a whole (what was written so far stays in the folder for the caller to remove).
 namespace Unpacker {
 
+// A release bundle is a few thousand entries and tens of megabytes; the caps leave room to grow
+// while a small archive that inflates far beyond that is stopped early.
 struct Limits {
-    qint64 maxEntries = 20000;
-    qint64 maxTotalBytes = 1024LL * 1024 * 1024;
+    qint64 maxEntries = 10000;
+    qint64 maxTotalBytes = 256LL * 1024 * 1024;
 };
 
 // Blocks while it writes: call it off the main thread.

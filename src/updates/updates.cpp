@@ -2,6 +2,7 @@
 
 #include "updates/bundlemanifest.h"
 #include "updates/minisign.h"
+#include "updates/regularfile.h"
 
 #include <velotta/config.h>
 
@@ -21,22 +22,9 @@ namespace {
 // A manifest or an information file larger than this is not ours.
 constexpr qint64 maxSmallFile = 16 * 1024 * 1024;
 
-// Reads a regular file (never through a link) of bounded size.
+// Reads a regular file (never through a link, never waiting on a FIFO) of bounded size.
 std::optional<QByteArray> readSmallFile(const QString& path) {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_size > maxSmallFile) {
-        return std::nullopt;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    QByteArray bytes = file.read(maxSmallFile + 1);
-    if (bytes.size() > maxSmallFile) {
-        return std::nullopt;
-    }
-    return bytes;
+    return RegularFile::read(path, maxSmallFile);
 }
 
 std::array<int, 3> numbersOf(const QString& version) {
@@ -92,6 +80,7 @@ std::optional<Release> decode(const QByteArray& document) {
     const QJsonValue build = object.value(u"build");
     const QJsonValue url = object.value(u"url");
     const QJsonValue minimumSystem = object.value(u"minimumSystem");
+    const QJsonValue signature = object.value(u"signature");
     if (!version.isString() || !build.isDouble() || !url.isString()) {
         return std::nullopt;
     }
@@ -113,6 +102,11 @@ std::optional<Release> decode(const QByteArray& document) {
     if (minimumSystem.isString()) {
         release.minimumSystem = minimumSystem.toString();
     } else if (!minimumSystem.isUndefined() && !minimumSystem.isNull()) {
+        return std::nullopt;
+    }
+    if (signature.isString()) {
+        release.signature = signature.toString().toUtf8();
+    } else if (!signature.isUndefined() && !signature.isNull()) {
         return std::nullopt;
     }
     return release;
@@ -140,6 +134,12 @@ std::optional<Release> pick(const Release& release, std::int64_t currentBuild, S
 }
 
 bool atLeast(SystemVersion system, const QString& version) {
+    // Only dotted decimal numbers are read; a text that says something else ("glibc-9", "2.x", "")
+    // cannot promise the build runs here, so it counts as not met.
+    static const QRegularExpression dotted(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9})*$"));
+    if (!dotted.match(version).hasMatch()) {
+        return false;
+    }
     const auto required = numbersOf(version);
     if (system.major != required[0]) {
         return system.major > required[0];

@@ -25,6 +25,9 @@ struct Release {
     std::int64_t build = 0;
     QUrl url;
     std::optional<QString> minimumSystem;
+    // The text of the archive's minisign signature ("signature"). A release without one is never
+    // installed: the archive is checked against it before a byte of it is unpacked.
+    std::optional<QByteArray> signature;
 
     friend bool operator==(const Release&, const Release&) = default;
 };

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <archive.h>
 #include <archive_entry.h>
 #include <sys/stat.h>
@@ -69,6 +70,29 @@ bool SigningKey::sign(const QString& file, const QString& trustedComment, bool l
     return runMinisign(arguments);
 }
 
+QByteArray SigningKey::signatureOf(const QByteArray& bytes, bool legacy) const {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("archive"));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+        return {};
+    }
+    out.close();
+    if (!sign(file, QStringLiteral("release"), legacy)) {
+        return {};
+    }
+    QFile signature(file + QStringLiteral(".minisig"));
+    return signature.open(QIODevice::ReadOnly) ? signature.readAll() : QByteArray();
+}
+
+QByteArray programOf(const BundleSpec& spec) {
+    if (!spec.executable.isEmpty()) {
+        return spec.executable;
+    }
+    return "#!/bin/sh\nif [ \"$1\" = --version ]; then echo 'velotta-sync 1." +
+           QByteArray::number(qint64(spec.build)) + "'; fi\nexit 0\n";
+}
+
 bool signBundle(const QString& path, const QString& bundleID, const QString& teamID, const SigningKey& key,
                 bool legacy) {
     auto manifest = BundleManifest::scan(path);
@@ -100,7 +124,7 @@ bool writeBundle(const QString& path, const BundleSpec& spec, const SigningKey* 
          spec.buildText.isEmpty() ? QString::number(spec.build) : spec.buildText},
         {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.%1").arg(spec.build)}};
     if (!writeFile(path + QStringLiteral("/Info.json"), QJsonDocument(info).toJson(), 0644) ||
-        !writeFile(path + QStringLiteral("/bin/velotta-sync"), spec.executable, 0755) ||
+        (spec.withProgram && !writeFile(path + QStringLiteral("/bin/velotta-sync"), programOf(spec), 0755)) ||
         !writeFile(path + QStringLiteral("/share/velotta-sync/readme.txt"), "resources\n", 0644)) {
         return false;
     }

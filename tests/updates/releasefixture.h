@@ -18,6 +18,8 @@ public:
     // Signs a file with `minisign -S`, writing "<file>.minisig".
     bool sign(const QString& file, const QString& trustedComment = QStringLiteral("release"),
               bool legacy = false) const;
+    // The text of a signature of the bytes, as a release's feed carries it; empty on failure.
+    QByteArray signatureOf(const QByteArray& bytes, bool legacy = false) const;
 
 private:
     QTemporaryDir m_dir;
@@ -29,8 +31,14 @@ struct BundleSpec {
     QString buildText; // "CFBundleVersion" as written; empty = the build number
     QString bundleID = QStringLiteral("app.velotta.test");
     QString teamID = QStringLiteral("TESTTEAM01");
-    QByteArray executable = "#!/bin/sh\nexit 0\n";
+    // The program; empty = one that answers "--version" with "velotta-sync 1.<build>" as the real one
+    // does, and does nothing otherwise.
+    QByteArray executable;
+    bool withProgram = true;
 };
+
+// The program a bundle of `spec` holds.
+QByteArray programOf(const BundleSpec& spec);
 
 // Writes a bundle: Info.json, bin/velotta-sync, a resource, and the manifest, signed when a key is given.
 bool writeBundle(const QString& path, const BundleSpec& spec, const SigningKey* key);

@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velotta;
 using velotta::test::RawEntry;
@@ -17,6 +21,7 @@ private slots:
     void unpacksPlainTree();
     void refuses_data();
     void refuses();
+    void refusesAFifoWithoutWaiting();
 };
 
 void TestUnpacker::unpacksPlainTree() {
@@ -75,6 +80,29 @@ void TestUnpacker::refuses() {
     }
     QCOMPARE(outside, before);
     QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/escaped-velotta")));
+}
+
+// An archive path that is a FIFO must not wait for a writer that never comes.
+void TestUnpacker::refusesAFifoWithoutWaiting() {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("update.zip"));
+    const QString work = dir.filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(work));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QFuture<bool> unpacking = QtConcurrent::run([fifo, work] { return Unpacker::unpack(fifo, work); });
+    QDeadlineTimer deadline(20000);
+    while (!unpacking.isFinished() && !deadline.hasExpired()) {
+        QTest::qWait(20);
+    }
+    const bool waited = !unpacking.isFinished();
+    // Free a waiting reader (a writer that comes and goes) so the test ends.
+    while (!unpacking.isFinished()) {
+        ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+        QTest::qWait(20);
+    }
+    QVERIFY2(!waited, "opening the archive waited for a writer");
+    QVERIFY(!unpacking.result());
+    QCOMPARE(test::treeOf(work), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestUnpacker)

@@ -1,3 +1,6 @@
+#include "updates/bundlemanifest.h"
+#include "updates/minisign.h"
+#include "updates/regularfile.h"
 #include "updates/releasefixture.h"
 #include "updates/updates.h"
 
@@ -7,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +36,11 @@ private slots:
     void trust_data();
     void trust();
     void trustNeedsTheBuiltInKey();
+    void manifestSize_data();
+    void manifestSize();
+    void archiveSignature_data();
+    void archiveSignature();
+    void updateFilesThatAreFifosDoNotHang();
 
 private:
     SigningKey m_key;
@@ -46,6 +56,9 @@ void TestUpdates::decode_data() {
     const QByteArray full =
         R"({"version":"1.4","build":42,"url":"https://velotta.app/a.zip","minimumSystem":"2.31"})";
     QTest::newRow("complete") << full << true << qint64(42) << "2.31";
+    QTest::newRow("signed") << QByteArray(R"({"version":"1.4","build":42,"url":"https://velotta.app/a.zip",)"
+                                          R"("signature":"untrusted comment: x\nRW..."})")
+                            << true << qint64(42) << "-";
     QTest::newRow("without minimumSystem")
         << QByteArray(R"({"version":"1.4","build":42,"url":"https://velotta.app/a.zip"})") << true
         << qint64(42) << "-";
@@ -64,6 +77,9 @@ void TestUpdates::decode_data() {
         << "-";
     QTest::newRow("minimumSystem not text")
         << QByteArray(R"({"version":"1","build":42,"url":"https://velotta.app/a.zip","minimumSystem":2})")
+        << false << qint64(0) << "-";
+    QTest::newRow("signature not text")
+        << QByteArray(R"({"version":"1","build":42,"url":"https://velotta.app/a.zip","signature":[1]})")
         << false << qint64(0) << "-";
     QTest::newRow("url that does not parse")
         << QByteArray(R"({"version":"1","build":42,"url":"https://velotta.app:99999999/a.zip"})") << false
@@ -84,6 +100,7 @@ void TestUpdates::decode() {
     if (release) {
         QCOMPARE(release->build, build);
         QCOMPARE(release->minimumSystem.value_or(QStringLiteral("-")), minimumSystem);
+        QCOMPARE(release->signature.has_value(), document.contains("\"signature\""));
     }
 }
 
@@ -115,6 +132,8 @@ void TestUpdates::pick_data() {
                                        << "2.36" << true;
     QTest::newRow("system too old") << qint64(11) << "https://velotta.app/a.zip"
                                     << "2.37" << false;
+    QTest::newRow("system unreadable") << qint64(11) << "https://velotta.app/a.zip"
+                                       << "glibc-9" << false;
 }
 
 void TestUpdates::pick() {
@@ -145,12 +164,21 @@ void TestUpdates::atLeast_data() {
     QTest::newRow("14.2.1") << "14.2.1" << false;
     QTest::newRow("13.9.9.9") << "13.9.9.9" << true;
     QTest::newRow("15.0") << "15.0" << false;
-    QTest::newRow("14.x") << "14.x" << true;
-    QTest::newRow("empty") << "" << true;
-    QTest::newRow("14..2") << "14..2" << true;
-    QTest::newRow("14..3") << "14..3" << false;
     QTest::newRow("14.2.0.9") << "14.2.0.9" << true;
-    QTest::newRow("-1 counts as 0") << "14.-1" << true;
+    QTest::newRow("2") << "2" << true;
+    // A text that is not dotted numbers cannot promise anything: not met.
+    QTest::newRow("14.x") << "14.x" << false;
+    QTest::newRow("2.x") << "2.x" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("glibc-9") << "glibc-9" << false;
+    QTest::newRow("14..2") << "14..2" << false;
+    QTest::newRow("leading dot") << ".14" << false;
+    QTest::newRow("trailing dot") << "14." << false;
+    QTest::newRow("negative piece") << "14.-1" << false;
+    QTest::newRow("plus sign") << "+14" << false;
+    QTest::newRow("spaces") << " 14.2" << false;
+    QTest::newRow("number past int") << "14.99999999999" << false;
+    QTest::newRow("other digits") << "\u0661\u0664" << false;
 }
 
 void TestUpdates::atLeast() {
@@ -340,6 +368,104 @@ void TestUpdates::trustNeedsTheBuiltInKey() {
     QVERIFY(test::writeBundle(app, spec, &m_key));
     QVERIFY(Updates::isTrusted(app, test::anchorFor(m_key, spec)));
     QVERIFY(!Updates::isTrusted(app));
+}
+
+void TestUpdates::manifestSize_data() {
+    QTest::addColumn<QByteArray>("size");
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("zero") << QByteArray("0") << true;
+    QTest::newRow("2^53") << QByteArray("9007199254740992") << true;
+    QTest::newRow("past 2^53") << QByteArray("9007199254740994") << false;
+    QTest::newRow("past 2^63") << QByteArray("1e300") << false;
+    QTest::newRow("fraction") << QByteArray("1.5") << false;
+    QTest::newRow("negative") << QByteArray("-1") << false;
+    QTest::newRow("text") << QByteArray("\"12\"") << false;
+}
+
+// A size must read back as written, or a signed manifest would not match its own bundle.
+void TestUpdates::manifestSize() {
+    QFETCH(QByteArray, size);
+    QFETCH(bool, reads);
+    const QByteArray json = R"({"bundleID":"a","teamID":"b","entries":[{"path":"f","kind":"file","size":)" +
+                            size + R"(,"sha256":"00","mode":"0644"}]})";
+    const auto manifest = BundleManifest::parse(json);
+    QCOMPARE(manifest.has_value(), reads);
+    if (manifest) {
+        const auto again = BundleManifest::parse(manifest->toJson());
+        QVERIFY(again);
+        QCOMPARE(again->entries, manifest->entries);
+    }
+}
+
+void TestUpdates::archiveSignature_data() {
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<bool>("verifies");
+    QTest::newRow("prehashed signature") << "prehashed" << true;
+    QTest::newRow("legacy signature") << "legacy" << true;
+    QTest::newRow("one byte changed") << "changed" << false;
+    QTest::newRow("one byte added") << "added" << false;
+    QTest::newRow("another key") << "other key" << false;
+    QTest::newRow("larger than allowed") << "too large" << false;
+    QTest::newRow("archive is a link") << "link" << false;
+    QTest::newRow("no archive") << "missing" << false;
+}
+
+void TestUpdates::archiveSignature() {
+    QFETCH(QString, scenario);
+    QFETCH(bool, verifies);
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("update.zip"));
+    QByteArray bytes(300 * 1024, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        bytes[i] = char((i * 7919) % 251);
+    }
+    const QByteArray signature =
+        (scenario == u"other key" ? m_otherKey : m_key).signatureOf(bytes, scenario == u"legacy");
+    QVERIFY(!signature.isEmpty());
+    QByteArray stored = bytes;
+    if (scenario == u"changed") {
+        stored[1000] = char(stored[1000] ^ 0x20);
+    } else if (scenario == u"added") {
+        stored.append('\n');
+    }
+    QString path = archive;
+    if (scenario != u"missing") {
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(stored), stored.size());
+    }
+    if (scenario == u"link") {
+        path = dir.filePath(QStringLiteral("link.zip"));
+        QVERIFY(QFile::link(archive, path));
+    }
+    const qint64 max = scenario == u"too large" ? bytes.size() - 1 : bytes.size();
+    QCOMPARE(Minisign::verifyFile(m_key.publicKey(), path, signature, max).has_value(), verifies);
+}
+
+// A FIFO where an update file should be answers "unreadable" at once instead of waiting for a writer.
+void TestUpdates::updateFilesThatAreFifosDoNotHang() {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QByteArray signature = m_key.signatureOf("x");
+
+    QFuture<bool> reading = QtConcurrent::run([&] {
+        return RegularFile::openForReading(fifo) < 0 && !RegularFile::read(fifo, 100) &&
+               !Minisign::verifyFile(m_key.publicKey(), fifo, signature, 100);
+    });
+    QDeadlineTimer deadline(20000);
+    while (!reading.isFinished() && !deadline.hasExpired()) {
+        QTest::qWait(20);
+    }
+    if (!reading.isFinished()) {
+        // Free the reader (a writer that comes and goes), then fail.
+        while (!reading.isFinished()) {
+            ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+            QTest::qWait(20);
+        }
+        QFAIL("opening a FIFO waited for a writer");
+    }
+    QVERIFY(reading.result());
 }
 
 QTEST_GUILESS_MAIN(TestUpdates)

@@ -2,10 +2,15 @@
 //
 //   velotta-bundle-manifest write <bundle>   writes <bundle>/_CodeSignature/manifest.json
 //   velotta-bundle-manifest check <bundle>   exit 0 when the bundle passes the app's own trust check
+//   velotta-bundle-manifest check-archive <zip> <minisig>
+//                                            exit 0 when the archive matches the signature as the app
+//                                            checks it before unpacking
 //
 // The bundle and team identifiers, and the key `check` trusts, are the build's settings.
 
 #include "updates/bundlemanifest.h"
+#include "updates/minisign.h"
+#include "updates/regularfile.h"
 #include "updates/updates.h"
 
 #include <QCoreApplication>
@@ -18,8 +23,19 @@ using namespace velotta;
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
+    if (arguments.size() == 4 && arguments[1] == u"check-archive") {
+        // The app's own limit on a downloaded archive.
+        constexpr qint64 maxArchive = 512LL * 1024 * 1024;
+        const auto signature = RegularFile::read(arguments[3], 64 * 1024);
+        const bool matches = signature && Minisign::verifyFile(Updates::builtInAnchor().publicKey,
+                                                               arguments[2], *signature, maxArchive);
+        std::fputs(matches ? "signed\n" : "not signed with the pinned key\n", matches ? stdout : stderr);
+        return matches ? 0 : 1;
+    }
     if (arguments.size() != 3 || (arguments[1] != u"write" && arguments[1] != u"check")) {
-        std::fputs("usage: velotta-bundle-manifest write|check <bundle>\n", stderr);
+        std::fputs("usage: velotta-bundle-manifest write|check <bundle>\n"
+                   "       velotta-bundle-manifest check-archive <zip> <minisig>\n",
+                   stderr);
         return 2;
     }
     const QString bundle = QDir(arguments[2]).absolutePath();

@@ -1,0 +1,7 @@
+#include "updates/logging.h"
+
+namespace velotta {
+
+Q_LOGGING_CATEGORY(logUpdates, "velotta.updates", QtWarningMsg)
+
+} // namespace velotta
