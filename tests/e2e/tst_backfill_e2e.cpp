@@ -36,11 +36,11 @@ struct Backfill {
     QStringList keys;
     QSet<QString> digests;
 
-    Backfill(int rides, const QString& prefix) {
+    Backfill(int rides, const QString& prefix, qint64 smallest) {
         const Instant finished = Instant::now() - 3600.0;
         for (int i = 0; i < rides; ++i) {
             const QString name = QStringLiteral("%1-%2.fit").arg(prefix).arg(i, 3, 10, QLatin1Char('0'));
-            const QByteArray bytes = RideFolder::fitBytes(3000 + 37 * i, char('a' + i % 26));
+            const QByteArray bytes = RideFolder::fitBytes(smallest + 37 * i, char('a' + i % 26));
             folder.writeBytes(name, bytes, finished + double(i));
             keys.append(name + QStringLiteral("|%1").arg(bytes.size()));
             digests.insert(
@@ -143,7 +143,7 @@ int BackfillEndToEnd::sentInLedger(const QStringList& keys) {
 void BackfillEndToEnd::killsAtAnyInstantLoseNothingAndSendNothingTwice() {
     constexpr int rides = 60;
     constexpr int kills = 8;
-    Backfill backfill(rides, QStringLiteral("2024-03-01-kill"));
+    Backfill backfill(rides, QStringLiteral("2024-03-01-kill"), 3000);
     m_rig.http("DELETE", QStringLiteral("/_dev/requests"));
     // Seeded: a failure comes back the same on the next run.
     const quint32 seed = qEnvironmentVariableIsSet("VELOTTA_KILL_SEED")
@@ -184,6 +184,7 @@ void BackfillEndToEnd::killsAtAnyInstantLoseNothingAndSendNothingTwice() {
     QCOMPARE(sentInLedger(backfill.keys), rides);
     // Only an upload a kill cut short (the stand-in stored it, the program never learnt so) goes twice.
     const int twice = acceptedUploads() - rides;
+    qInfo("seed %u: %d kills, %d rides sent twice", seed, killed, twice);
     QVERIFY2(twice >= 0 && twice <= killed,
              qPrintable(
                  QStringLiteral("seed %1: %2 rides sent twice, %3 kills").arg(seed).arg(twice).arg(killed)));
@@ -198,7 +199,7 @@ void BackfillEndToEnd::killsAtAnyInstantLoseNothingAndSendNothingTwice() {
 
 void BackfillEndToEnd::fullDiskSendsNoRideTwice() {
     constexpr int rides = 24;
-    Backfill backfill(rides, QStringLiteral("2024-04-01-full"));
+    Backfill backfill(rides, QStringLiteral("2024-04-01-full"), 6000);
     m_rig.http("DELETE", QStringLiteral("/_dev/requests"));
     // The ledger file is already larger than the disk has room for, and the journal fills after a
     // few rides.
