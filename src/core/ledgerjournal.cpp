@@ -168,15 +168,25 @@ std::optional<QString> LedgerJournal::reserve(const QString& key) {
     if (m_size - m_end >= needed) {
         return std::nullopt;
     }
-    const QByteArray room(qsizetype(m_end + needed - m_size), padding);
-    if (!writeAllAt(m_fd, room.constData(), room.size(), m_size) || ::fdatasync(m_fd) != 0) {
-        const int error = errno;
+    // Room for a good many rides at once, so that a pass syncs the padding once in a while rather
+    // than once a ride; only the room for this one when the disk has no more.
+    int error = 0;
+    for (const qint64 wanted : {std::max<qint64>(needed * 4, 4096), needed}) {
+        const QByteArray room(qsizetype(m_end + wanted - m_size), padding);
+        if (writeAllAt(m_fd, room.constData(), room.size(), m_size) && ::fdatasync(m_fd) == 0) {
+            m_size += room.size();
+            error = 0;
+            break;
+        }
+        error = errno;
         if (::ftruncate(m_fd, off_t(m_size)) != 0) {
             close(); // the next use reads the file afresh
+            return errnoText(error);
         }
+    }
+    if (error != 0) {
         return errnoText(error);
     }
-    m_size += room.size();
     if (m_created) {
         syncFolder(pathFor(m_ledgerPath)); // the journal's own name must survive a crash too
         m_created = false;

@@ -158,22 +158,32 @@ private slots:
         LedgerJournal journal(ledgerPath());
         QVERIFY(!journal.append(QStringLiteral("a.fit|1"), sent(1)));
         QVERIFY(!journal.reserve(QStringLiteral("b.fit|2")));
-        QVERIFY(!journal.reserve(QStringLiteral("b.fit|2"))); // the room is there already
         const qint64 size = sizeOf(journalPath());
+        QVERIFY(!journal.reserve(QStringLiteral("b.fit|2"))); // the room is there already
+        QCOMPARE(sizeOf(journalPath()), size);
+        const QString longReason(LedgerJournal::reasonRoom / 2, u'r');
+        int kept = 0;
         {
             FileSizeLimit full{rlim_t(size)}; // from here no file can grow
             QVERIFY(full.set());
-            const QString longReason(LedgerJournal::reasonRoom / 2, u'r');
             QVERIFY(!journal.append(QStringLiteral("b.fit|2"), Ledger::Failed{7, t0, longReason}));
-            QVERIFY(journal.reserve(QStringLiteral("c.fit|3")).has_value()); // no room for another
+            // Every ride that finds room has its record kept, until the room is used up.
+            for (; kept < 1000; ++kept) {
+                const QString key = QStringLiteral("ride-%1.fit|3000").arg(kept);
+                if (journal.reserve(key)) {
+                    break;
+                }
+                QVERIFY(!journal.append(key, Ledger::Failed{7, t0, longReason}));
+            }
+            QVERIFY(kept > 0 && kept < 1000);
             QCOMPARE(sizeOf(journalPath()), size);
         }
+        QCOMPARE(restart(ledgerPath()).entries().size(), qsizetype(2 + kept));
         Ledger expected;
         expected.apply(QStringLiteral("a.fit|1"), sent(1));
         const Ledger found = restart(ledgerPath());
         QCOMPARE(found.status(QStringLiteral("a.fit|1")), expected.status(QStringLiteral("a.fit|1")));
         QVERIFY(found.status(QStringLiteral("b.fit|2")).has_value());
-        QCOMPARE(found.entries().size(), qsizetype(2));
 
         // The room left over is passed over by every later reader and writer.
         {
@@ -184,7 +194,7 @@ private slots:
         const auto replay = LedgerJournal::replay(ledgerPath(), replayed, t0);
         QCOMPARE(replay.notUnderstood, qsizetype(0));
         QVERIFY(replayed.status(QStringLiteral("d.fit|4")).has_value());
-        QCOMPARE(replayed.entries().size(), qsizetype(3));
+        QCOMPARE(replayed.entries().size(), qsizetype(3 + kept));
     }
 
     void recordOfAnUnknownKindHoldsItsRideBack() {

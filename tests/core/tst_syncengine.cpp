@@ -840,11 +840,12 @@ private slots:
         auto r = rig(fresh());
         r->engine.reset();
         Ledger history; // a ledger file larger than what is left on the disk
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < 200; ++i) {
             history.markSent(QStringLiteral("2023-%1.fit|%2").arg(i).arg(4000 + i), settled());
         }
         QVERIFY(!history.save(r->ledgerPath()));
-        for (int i = 0; i < 5; ++i) {
+        constexpr int rides = 80; // more than the room the journal keeps ahead
+        for (int i = 0; i < rides; ++i) {
             r->folder.write(QStringLiteral("%1.fit").arg(i), 3000 + i, settled() + i);
         }
         std::optional<FileSizeLimit> full;
@@ -865,35 +866,36 @@ private slots:
         start();
         const PassResult first = await(r->engine->run(r->folder.path()));
         QVERIFY(full && full->set());
-        QCOMPARE(first.sent, 2);
-        QCOMPARE(first.waiting, 3);
+        const int sent = first.sent; // as many as the room written ahead holds
+        QVERIFY2(sent >= 2 && sent < rides, qPrintable(QString::number(sent)));
+        QCOMPARE(first.waiting, rides - sent);
         QVERIFY2(first.ledgerProblem.startsWith(
                      QStringLiteral("Can't save the list of sent rides (%1)").arg(r->ledgerPath())),
                  qPrintable(first.ledgerProblem));
-        QCOMPARE(r->backend.uploads().size(), 2);
-        QCOMPARE(sentOfOurs(), 2); // every ride sent is recorded
+        QCOMPARE(r->backend.uploads().size(), sent);
+        QCOMPARE(sentOfOurs(), sent); // every ride sent is recorded
 
         // Later passes and later starts, the disk still full: nothing more goes, nothing goes twice.
         for (int restart = 0; restart < 3; ++restart) {
             const PassResult again = await(r->engine->run(r->folder.path()));
             QVERIFY(!again.ledgerProblem.isEmpty());
             QCOMPARE(again.sent, 0);
-            QCOMPARE(r->backend.uploads().size(), 2);
-            QCOMPARE(sentOfOurs(), 2);
+            QCOMPARE(r->backend.uploads().size(), sent);
+            QCOMPARE(sentOfOurs(), sent);
             r->engine.reset();
             start();
         }
 
         full.reset(); // room again
         PassResult expected;
-        expected.sent = 3;
+        expected.sent = rides - sent;
         QCOMPARE(await(r->engine->run(r->folder.path())), expected);
-        QList<qsizetype> sizes;
-        for (const auto& upload : r->backend.uploads()) {
-            sizes.append(upload.bytes);
+        const auto uploads = r->backend.uploads();
+        QCOMPARE(uploads.size(), rides);
+        for (int i = 0; i < rides; ++i) {
+            QCOMPARE(uploads[i].bytes, 3000 + i); // each once, in order
         }
-        QCOMPARE(sizes, (QList<qsizetype>{3000, 3001, 3002, 3003, 3004}));
-        QCOMPARE(Ledger::load(r->ledgerPath()).sentCount(), history.sentCount() + 5);
+        QCOMPARE(Ledger::load(r->ledgerPath()).sentCount(), history.sentCount() + rides);
     }
 
     void journalRecordOfAnUnknownKindIsKeptAndItsRideWaits() {
