@@ -22,6 +22,11 @@ const QString couldNotRead = QStringLiteral("Couldn't read the file");
 const QString tooBig = QStringLiteral("Too big for a ride");
 const QString changedSinceListing = QStringLiteral("Changed while it was being read; tried again next time");
 const QString stoppedReason = QStringLiteral("Stopped before it was sent");
+constexpr double renewMargin = 60.0; // seconds before expiry at which a session is renewed first
+} // namespace
+
+namespace {
+
 const QString folderGoneReason = QStringLiteral("The Zwift folder went away before it was read");
 const QString unrecordableReason = QStringLiteral("The list of sent rides can't be saved");
 
@@ -41,7 +46,7 @@ struct FolderIdentity {
     }
     bool operator==(const FolderIdentity&) const = default;
 };
-constexpr double renewMargin = 60.0; // seconds before expiry at which a session is renewed first
+
 } // namespace
 
 // The engine's state, touched only on the engine's thread.

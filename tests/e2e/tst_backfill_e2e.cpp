@@ -154,9 +154,10 @@ void BackfillEndToEnd::killsAtAnyInstantLoseNothingAndSendNothingTwice() {
     for (int run = 0; run < kills; ++run) {
         auto process = once(backfill.folder.path());
         QVERIFY(process);
-        // Killed after a chosen number of rides, a chosen moment later: on start-up, in a read, an
-        // upload, a record being written or the ledger being folded.
-        const int after = int(random.bounded(9));
+        // Killed after a chosen number of rides, a chosen moment later: in a read, an upload, a
+        // record being written or the ledger being folded. (Kills during start-up are the start's
+        // own test.)
+        const int after = 1 + int(random.bounded(8));
         const int micros = int(random.bounded(25000));
         bool running = true;
         for (int line = 0; line < after && running; ++line) {
@@ -166,8 +167,10 @@ void BackfillEndToEnd::killsAtAnyInstantLoseNothingAndSendNothingTwice() {
             QThread::usleep(micros); // picks the instant; nothing waits on it
             killed += ::kill(pid_t(process->pid()), SIGKILL) == 0 ? 1 : 0;
         }
-        process->finish();
+        const auto status = process->finish();
         m_rig.keepOutput(*process);
+        // Killed, or done before the kill; never stopped by what an earlier kill left.
+        QVERIFY2(!status || *status == 0, qPrintable(process->errors()));
         QVERIFY2(sentInLedger(backfill.keys) <= stored(backfill.digests),
                  qPrintable(QStringLiteral("seed %1, run %2: the ledger names rides the stand-in lacks")
                                 .arg(seed)
@@ -177,7 +180,8 @@ void BackfillEndToEnd::killsAtAnyInstantLoseNothingAndSendNothingTwice() {
     // A clean run sends the rest.
     auto last = once(backfill.folder.path());
     QVERIFY(last);
-    QCOMPARE(last->finish(), std::optional(0));
+    const auto status = last->finish();
+    QVERIFY2(status == std::optional(0), qPrintable(last->output() + last->errors()));
     const QStringList lines = last->output().split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(!lines.isEmpty() && lines.last().endsWith(QStringLiteral(" skipped 0 failed 0 waiting 0")));
     QCOMPARE(stored(backfill.digests), rides);
@@ -215,7 +219,7 @@ void BackfillEndToEnd::fullDiskSendsNoRideTwice() {
         QVERIFY(process);
         const auto status = process->finish();
         m_rig.keepOutput(*process);
-        QCOMPARE(status, std::optional(6)); // the record of sent rides cannot be kept
+        QVERIFY2(status == std::optional(6), qPrintable(process->errors())); // the record cannot be kept
         QVERIFY2(process->errors().contains(QStringLiteral("Can't save the list of sent rides")),
                  qPrintable(process->errors()));
         QCOMPARE(acceptedUploads(), stored(backfill.digests)); // none twice
@@ -226,7 +230,8 @@ void BackfillEndToEnd::fullDiskSendsNoRideTwice() {
 
     auto last = once(backfill.folder.path());
     QVERIFY(last);
-    QCOMPARE(last->finish(), std::optional(0));
+    const auto status = last->finish();
+    QVERIFY2(status == std::optional(0), qPrintable(last->errors()));
     m_rig.keepOutput(*last);
     QCOMPARE(stored(backfill.digests), rides);
     QCOMPARE(acceptedUploads(), rides);
