@@ -335,6 +335,18 @@ LedgerJournal::Replay LedgerJournal::replayBytes(QByteArrayView bytes, Ledger& l
     return result;
 }
 
+void LedgerJournal::discardRoom() {
+    if (m_fd < 0 || m_appended || m_end != 0) {
+        return;
+    }
+    close();
+    remove(m_ledgerPath);
+}
+
+void LedgerJournal::remove(const QString& ledgerPath) {
+    ::unlink(QFile::encodeName(pathFor(ledgerPath)).constData());
+}
+
 std::optional<QString> LedgerJournal::fold(const Ledger& ledger) {
     if (auto error = ledger.save(m_ledgerPath)) {
         return error;

@@ -45,6 +45,10 @@ public:
     std::optional<QString> append(const QString& key, const Ledger::Status& status);
     // Whether records were appended since the journal was last folded or opened.
     bool hasRecords() const { return m_appended; }
+    // Removes a journal that holds nothing but the room written ahead (a pass that recorded no ride).
+    void discardRoom();
+    // Removes the journal beside ledgerPath, which must hold nothing that counts.
+    static void remove(const QString& ledgerPath);
 
     // What replaying found.
     struct Replay {

@@ -238,6 +238,10 @@ void SyncEngine::Context::takeJournal() {
     }
     qCDebug(lcEngine) << "journal replayed:" << replayed.records << "records," << replayed.notUnderstood
                       << "not understood";
+    if (replayed.notUnderstood == 0 && replayed.records == 0) {
+        LedgerJournal::remove(m_ledgerPath); // room written ahead, or a record cut short: nothing counts
+        return;
+    }
     if (replayed.notUnderstood == 0) {
         if (const auto error = m_journal.fold(m_ledger)) {
             qCDebug(lcEngine) << "journal not folded:" << *error;
@@ -322,6 +326,8 @@ QCoro::Task<PassResult> SyncEngine::Context::run(QString folder, Progress progre
             result.ledgerProblem =
                 QStringLiteral("Can't save the list of sent rides (%1): %2.").arg(m_ledgerPath, *error);
         }
+    } else if (m_passesRunning == 1) {
+        m_journal.discardRoom();
     }
     if (!m_notice.isEmpty()) {
         result.ledgerNotice = std::exchange(m_notice, {});

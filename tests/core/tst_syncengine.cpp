@@ -636,6 +636,9 @@ private slots:
         QCOMPARE(r->backend.uploads().size(), 1);
         QCOMPARE(r->store->stored(), std::optional(fresh("old")));
         QCOMPARE(await(r->engine->ledger()), Ledger());
+        // Nothing recorded, nothing written: the room kept for the ride's record is gone too.
+        QVERIFY(!QFile::exists(r->ledgerPath()));
+        QVERIFY(!QFile::exists(LedgerJournal::pathFor(r->ledgerPath())));
     }
 
     void unavailableStoreIsNotASignOut() {
