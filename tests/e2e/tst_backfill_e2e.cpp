@@ -1,6 +1,7 @@
 // A backfill of many rides by the real program against the real stand-in, under the faults a
-// rider's machine has: the program killed at any instant, the disk full. Whatever happens, every
-// ride ends up stored, and none is sent twice but those whose upload a kill cut short.
+// rider's machine has: the program killed at any instant, the disk full, a FIFO beside the ledger.
+// Whatever happens, every ride ends up stored, and none is sent twice but those whose upload a kill
+// cut short.
 
 #include "apprig.h"
 #include "core/instant.h"
@@ -19,8 +20,11 @@
 #include <QTest>
 #include <QThread>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using velotta::Instant;
 using velotta::Ledger;
@@ -59,6 +63,7 @@ private slots:
     void cleanupTestCase();
     void killsAtAnyInstantLoseNothingAndSendNothingTwice();
     void fullDiskSendsNoRideTwice();
+    void fifoBesideTheLedgerCannotHangTheProgram();
 
 private:
     // The uploads the stand-in accepted since the log was last cleared.
@@ -236,6 +241,30 @@ void BackfillEndToEnd::fullDiskSendsNoRideTwice() {
     QCOMPARE(stored(backfill.digests), rides);
     QCOMPARE(acceptedUploads(), rides);
     QCOMPARE(sentInLedger(backfill.keys), rides);
+}
+
+void BackfillEndToEnd::fifoBesideTheLedgerCannotHangTheProgram() {
+    Backfill backfill(2, QStringLiteral("2024-05-01-fifo"), 9000);
+    const QString journal = m_rig.ledgerPath() + QStringLiteral(".journal");
+    QVERIFY(!QFile::exists(journal));
+    QCOMPARE(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0); // nobody ever writes to it
+    auto process = once(backfill.folder.path());
+    QVERIFY(process);
+    const auto status = process->finish();
+    m_rig.keepOutput(*process);
+    if (!status) {
+        // Stuck: let it go, so the test fails instead of hanging.
+        const int fd = ::open(QFile::encodeName(journal).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    QVERIFY2(status == std::optional(0), qPrintable(process->errors()));
+    QVERIFY2(process->errors().contains(
+                 QStringLiteral("was not a file; it was kept as sent.json.journal.unreadable-")),
+             qPrintable(process->errors()));
+    QCOMPARE(stored(backfill.digests), 2);
+    QCOMPARE(sentInLedger(backfill.keys), 2);
 }
 
 QTEST_GUILESS_MAIN(BackfillEndToEnd)
