@@ -464,7 +464,8 @@ std::optional<QString> Ledger::save(const QString& path) const {
     const QByteArray bytes = encode();
     const QByteArray finalName = QFile::encodeName(target.absoluteFilePath());
     QByteArray temporary = finalName + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    // A new file of its own (O_EXCL): never a link, a FIFO or a file another process holds.
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         return errnoText(errno);
     }
