@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +38,23 @@ int syncFolder(const QByteArray& folder) {
     const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
     ::close(fd);
     return error;
+}
+
+QString notRegularFile() {
+    return QStringLiteral("Not a regular file");
+}
+
+// The names mkostemp gives a "<name>.XXXXXX" template: six letters or digits.
+bool isTemporaryName(QByteArrayView name, QByteArrayView base) {
+    if (name.size() != base.size() + 7 || !name.startsWith(base) || name[base.size()] != '.') {
+        return false;
+    }
+    for (const char c : name.sliced(base.size() + 1)) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 const QLatin1String sentName("sent");
@@ -181,7 +199,11 @@ bool Ledger::isDue(std::optional<bool> settled, const QString& key, Instant now)
 }
 
 void Ledger::put(const QString& key, Status status) {
-    const bool settled = !std::holds_alternative<Failed>(status);
+    const auto* failed = std::get_if<Failed>(&status);
+    if (failed && failed->last > m_latestAttempt) {
+        m_latestAttempt = failed->last;
+    }
+    const bool settled = !failed;
     const auto it = m_entries.insert(key, std::move(status));
     m_index.set(it.key(), settled);
 }
@@ -218,6 +240,21 @@ qint64 Ledger::sentCount() const {
                          [](const Status& status) { return std::holds_alternative<Sent>(status); });
 }
 
+QStringList Ledger::bringForward(Instant now) {
+    QStringList moved;
+    if (m_latestAttempt <= now) {
+        return moved; // the usual case, without a look at every entry
+    }
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (auto* failed = std::get_if<Failed>(&*it); failed && failed->last > now) {
+            failed->last = now; // the index holds only whether the entry is settled: still not
+            moved.append(it.key());
+        }
+    }
+    m_latestAttempt = now;
+    return moved;
+}
+
 std::optional<Ledger> Ledger::decode(const QByteArray& json) {
     QJsonParseError error{};
     const auto document = QJsonDocument::fromJson(json, &error);
@@ -249,16 +286,32 @@ Ledger::Loaded Ledger::read(const QString& path) {
         result.reason = errnoText(error);
         return result;
     };
-    // Non-blocking, so a FIFO put in its place cannot hang the engine.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Non-blocking and not through a link, so a FIFO or a link put in its place can neither hang
+    // the engine nor lead it elsewhere.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
+        if (errno == ELOOP) {
+            result.state = Loaded::State::unreadableFile;
+            result.reason = notRegularFile();
+            return result;
+        }
         return errno == ENOENT ? result : fail(errno);
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno ? errno : EINVAL;
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
         ::close(fd);
         return fail(error);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(info.st_mode)) {
+            return fail(EISDIR);
+        }
+        result.state = Loaded::State::unreadableFile;
+        result.reason = notRegularFile();
+        return result;
     }
     QByteArray bytes;
     bytes.reserve(qsizetype(info.st_size));
@@ -358,15 +411,61 @@ QByteArray Ledger::encode() const {
     return out;
 }
 
+std::optional<QString> Ledger::makeFolder(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString above = QFileInfo(folder).absolutePath();
+    if (!QDir().mkpath(above)) {
+        return QStringLiteral("Couldn't create the folder %1").arg(above);
+    }
+    // The rides a rider sent are nobody else's business.
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
+        return QStringLiteral("Couldn't create the folder %1 (%2)").arg(folder, errnoText(errno));
+    }
+    return std::nullopt;
+}
+
+void Ledger::tidyFolder(const QString& path) {
+    const QFileInfo target(path);
+    const QByteArray folder = QFile::encodeName(target.absolutePath());
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (dirFd < 0) {
+        return; // nothing there yet
+    }
+    struct stat info {};
+    if (::fstat(dirFd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) != 0) {
+        ::fchmod(dirFd, 0700); // made by an earlier version with the default permissions
+    }
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return;
+    }
+    const QByteArray base = QFile::encodeName(target.fileName());
+    // The engine is the ledger's only writer and runs once per data folder: a temporary file is
+    // what a save that was cut short left, never a save in progress.
+    while (const dirent* item = ::readdir(dir)) {
+        if (!isTemporaryName(QByteArrayView(item->d_name), base)) {
+            continue;
+        }
+        struct stat entry {};
+        if (::fstatat(::dirfd(dir), item->d_name, &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(entry.st_mode)) {
+            ::unlinkat(::dirfd(dir), item->d_name, 0);
+        }
+    }
+    ::closedir(dir);
+}
+
 std::optional<QString> Ledger::save(const QString& path) const {
     const QFileInfo target(path);
-    if (!QDir().mkpath(target.absolutePath())) {
-        return QStringLiteral("Couldn't create the folder %1").arg(target.absolutePath());
+    if (auto error = makeFolder(path)) {
+        return error;
     }
     const QByteArray bytes = encode();
     const QByteArray finalName = QFile::encodeName(target.absoluteFilePath());
     QByteArray temporary = finalName + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    // A new file of its own (O_EXCL): never a link, a FIFO or a file another process holds.
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         return errnoText(errno);
     }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <span>
 #include <variant>
@@ -42,6 +43,8 @@ public:
 
     // Seconds to wait after n failed attempts: 2 minutes doubling per failure, capped at an hour.
     static double wait(qint64 afterAttempts);
+    // A failure whose last attempt lies after now (recorded while the clock ran ahead) is not due
+    // until bringForward has counted its wait from now.
     bool shouldTry(const QString& key, Instant now) const;
     // The same for up to KeyIndex::maxBatch keys at once, into answers: a pass asks about every file
     // in the folder, and a batch waits on the memory once instead of once a key.
@@ -55,6 +58,11 @@ public:
 
     qint64 sentCount() const;
 
+    // Moves the last attempt of every failure recorded after now (the clock was set back since)
+    // to now, so its wait counts from now instead of from a date that may be months away. The
+    // keys it changed, for the caller to record.
+    QStringList bringForward(Instant now);
+
     // Drops the entry for key, so the ride is due again at once (the rider's "Try again"); false
     // when there was none.
     bool forget(const QString& key);
@@ -67,6 +75,12 @@ public:
     // Moves an unreadable ledger file out of the way as "<path>.unreadable-<UTC yyyyMMddTHHmmssZ>",
     // never replacing an earlier one. Gives the new path, or nothing with the reason in error.
     static std::optional<QString> setAside(const QString& path, Instant at, QString* error = nullptr);
+    // Makes the folder of the ledger at path, and the folders above it, when missing; the ledger's
+    // own folder is kept private to its owner (0700). Gives the reason on failure.
+    static std::optional<QString> makeFolder(const QString& path);
+    // At start: removes the temporary files of saves a crash cut short ("<path>.XXXXXX") and makes
+    // the ledger's folder private to its owner when it is not.
+    static void tidyFolder(const QString& path);
     static std::optional<Ledger> decode(const QByteArray& json);
     QByteArray encode() const;
     // Writes the whole file atomically and makes the rename durable; on failure returns the reason
@@ -82,6 +96,8 @@ private:
 
     QHash<QString, Status> m_entries;
     KeyIndex m_index; // the same keys, for shouldTry
+    // No failure has a last attempt after this: bringForward has nothing to do before it.
+    Instant m_latestAttempt = Instant::distantPast();
 };
 
 // What reading the ledger file found.

@@ -11,6 +11,8 @@ struct PassResult {
     int failed = 0;
     int waiting = 0;
     bool needsSignIn = false;
+    // The folder could not be listed, or went away during the pass (removed, renamed, its mount
+    // lost): the rides not yet handled count as waiting, uncharged.
     bool folderUnreadable = false;
 
     // The server could not be reached or was overloaded: the pass stopped at once and the rides left

@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <sys/stat.h>
 
 namespace velotta {
 
@@ -22,6 +23,30 @@ const QString tooBig = QStringLiteral("Too big for a ride");
 const QString changedSinceListing = QStringLiteral("Changed while it was being read; tried again next time");
 const QString stoppedReason = QStringLiteral("Stopped before it was sent");
 constexpr double renewMargin = 60.0; // seconds before expiry at which a session is renewed first
+} // namespace
+
+namespace {
+
+const QString folderGoneReason = QStringLiteral("The Zwift folder went away before it was read");
+const QString unrecordableReason = QStringLiteral("The list of sent rides can't be saved");
+
+// Which folder a pass listed: a folder removed, renamed or unmounted since is another one (or none).
+struct FolderIdentity {
+    bool known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    static FolderIdentity of(const QString& folder) {
+        FolderIdentity identity;
+        struct stat info {};
+        if (::stat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            identity = {true, info.st_dev, info.st_ino};
+        }
+        return identity;
+    }
+    bool operator==(const FolderIdentity&) const = default;
+};
+
 } // namespace
 
 // The engine's state, touched only on the engine's thread.
@@ -76,15 +101,20 @@ private:
     };
 
     QCoro::Task<PassResult> pass(QString folder, Progress progress);
-    QCoro::Task<Next> handle(const QString& folder, const FitFile& file, RiderSession& session,
-                             PassResult& result, int remaining);
+    QCoro::Task<Next> handle(const QString& folder, const FolderIdentity& listed, const FitFile& file,
+                             RiderSession& session, PassResult& result, int remaining);
     Next recordFailure(const FitFile& file, const QString& reason, PassResult& result, int remaining);
     QCoro::Task<Renewal> renew(RiderSession session);
     bool save(PassResult& result);
     bool record(const QString& key, PassResult& result);
-    // Folds the journal into the ledger file; on loading, first replays what a process that stopped
-    // before folding left in it.
-    std::optional<QString> fold(bool replay = false);
+    // Folds the journal into the ledger file.
+    std::optional<QString> fold();
+    // On loading: replays what a process that stopped before folding left in the journal, and folds
+    // it; a journal that cannot be read as one is kept aside, or stops sending until it can.
+    void takeJournal();
+    void tell(const QString& notice);
+    // Records the failures whose last attempt bringForward moved to now.
+    void recordMoved(const QStringList& keys);
     void announce(const FitFile& file, RideEvent::Kind kind, const QString& reason);
 
     std::shared_ptr<const SyncBackend> m_api;
@@ -103,6 +133,7 @@ private:
 };
 
 void SyncEngine::Context::loadLedger() {
+    Ledger::tidyFolder(m_ledgerPath);
     auto loaded = Ledger::read(m_ledgerPath);
     m_readProblem.clear();
     switch (loaded.state) {
@@ -110,18 +141,17 @@ void SyncEngine::Context::loadLedger() {
     case Ledger::Loaded::State::loaded:
         m_ledger = std::move(loaded.ledger);
         qCDebug(lcEngine) << "ledger loaded:" << m_ledger.entries().size() << "entries";
-        fold(true);
+        takeJournal();
         return;
     case Ledger::Loaded::State::unreadableContent: {
         // Starting afresh would overwrite the only record of what was sent; keep it for the rider.
         QString error;
         if (const auto kept = Ledger::setAside(m_ledgerPath, m_now(), &error)) {
             m_ledger = Ledger();
-            fold(true); // what the journal holds was recorded after that file: it still counts
-            m_notice =
-                QStringLiteral("The list of sent rides (%1) could not be understood. It was kept as %2 "
-                               "and a new list was started.")
-                    .arg(m_ledgerPath, QFileInfo(*kept).fileName());
+            tell(QStringLiteral("The list of sent rides (%1) could not be understood. It was kept as %2 "
+                                "and a new list was started.")
+                     .arg(m_ledgerPath, QFileInfo(*kept).fileName()));
+            takeJournal(); // what the journal holds was recorded after that file: it still counts
             qCDebug(lcEngine) << "unreadable ledger kept as" << *kept;
         } else {
             m_readProblem = QStringLiteral("Can't set aside the unreadable list of sent rides (%1): %2.")
@@ -163,10 +193,9 @@ bool SyncEngine::Context::record(const QString& key, PassResult& result) {
     return save(result);
 }
 
-std::optional<QString> SyncEngine::Context::fold(bool replay) {
+std::optional<QString> SyncEngine::Context::fold() {
     // Should folding fail, the records stay in the journal and count all the same.
-    const bool found = replay && LedgerJournal::replay(m_ledgerPath, m_ledger) > 0;
-    if (!found && !m_journal.hasRecords()) {
+    if (!m_journal.hasRecords()) {
         return std::nullopt;
     }
     auto error = m_journal.fold(m_ledger);
@@ -174,6 +203,79 @@ std::optional<QString> SyncEngine::Context::fold(bool replay) {
         qCDebug(lcEngine) << "journal not folded:" << *error;
     }
     return error;
+}
+
+void SyncEngine::Context::tell(const QString& notice) {
+    m_notice = m_notice.isEmpty() ? notice : m_notice + u' ' + notice;
+}
+
+void SyncEngine::Context::takeJournal() {
+    const QString journalPath = LedgerJournal::pathFor(m_ledgerPath);
+    const auto replayed = LedgerJournal::replay(m_ledgerPath, m_ledger, m_now());
+    switch (replayed.state) {
+    case LedgerJournal::Replay::State::absent:
+        return;
+    case LedgerJournal::Replay::State::unreadable:
+        // It may hold rides sent since the ledger file was written: none is sent until it reads.
+        m_readProblem =
+            QStringLiteral("Can't read the list of sent rides (%1): %2.").arg(journalPath, replayed.reason);
+        qCDebug(lcEngine) << "journal unreadable:" << replayed.reason;
+        return;
+    case LedgerJournal::Replay::State::notRegular: {
+        // Something else in its place holds no records of ours; it is moved away, never followed.
+        QString error;
+        if (const auto kept = Ledger::setAside(journalPath, m_now(), &error)) {
+            tell(QStringLiteral("%1 was not a file; it was kept as %2.")
+                     .arg(journalPath, QFileInfo(*kept).fileName()));
+        } else {
+            m_readProblem =
+                QStringLiteral("Can't set aside %1, which is not a file: %2.").arg(journalPath, error);
+        }
+        return;
+    }
+    case LedgerJournal::Replay::State::read:
+        break;
+    }
+    qCDebug(lcEngine) << "journal replayed:" << replayed.records << "records," << replayed.notUnderstood
+                      << "not understood";
+    if (replayed.notUnderstood == 0 && replayed.records == 0) {
+        LedgerJournal::remove(m_ledgerPath); // room written ahead, or a record cut short: nothing counts
+        return;
+    }
+    if (replayed.notUnderstood == 0) {
+        if (const auto error = m_journal.fold(m_ledger)) {
+            qCDebug(lcEngine) << "journal not folded:" << *error;
+        }
+        return;
+    }
+    // Records of a kind this version does not know: the file is kept for a version that does, and
+    // the rides they name wait for the rider rather than going a second time.
+    QString keptAs;
+    const auto error = m_journal.foldKeepingAside(m_ledger, m_now(), &keptAs);
+    const QString rides = replayed.heldBack.size() == 1
+                              ? QStringLiteral("The ride it names is")
+                              : QStringLiteral("The %1 rides it names are").arg(replayed.heldBack.size());
+    if (!error) {
+        tell(QStringLiteral(
+                 "The record of the last rides sent (%1) holds entries this version can't read. It was "
+                 "kept as %2. %3 not sent again unless you ask.")
+                 .arg(journalPath, QFileInfo(keptAs).fileName(), rides));
+    } else {
+        tell(
+            QStringLiteral("The record of the last rides sent (%1) holds entries this version can't read. %2 "
+                           "not sent again unless you ask.")
+                .arg(journalPath, rides));
+        qCDebug(lcEngine) << "journal not kept aside:" << *error;
+    }
+}
+
+void SyncEngine::Context::recordMoved(const QStringList& keys) {
+    for (const QString& key : keys) {
+        const auto status = m_ledger.status(key);
+        if (status && !m_unsaved && m_journal.append(key, *status)) {
+            m_unsaved = true; // the whole file is written before anything more is sent
+        }
+    }
 }
 
 void SyncEngine::Context::announce(const FitFile& file, RideEvent::Kind kind, const QString& reason) {
@@ -224,6 +326,8 @@ QCoro::Task<PassResult> SyncEngine::Context::run(QString folder, Progress progre
             result.ledgerProblem =
                 QStringLiteral("Can't save the list of sent rides (%1): %2.").arg(m_ledgerPath, *error);
         }
+    } else if (m_passesRunning == 1) {
+        m_journal.discardRoom();
     }
     if (!m_notice.isEmpty()) {
         result.ledgerNotice = std::exchange(m_notice, {});
@@ -246,13 +350,17 @@ QCoro::Task<PassResult> SyncEngine::Context::pass(QString folder, Progress progr
     // 1. List. 2. Select, against one reading of the clock; files that become due meanwhile wait for
     // the next pass.
     QList<FitFile> queue;
+    const FolderIdentity listed = FolderIdentity::of(folder);
     try {
         const auto files = ReadyFiles::list(folder);
         if (!files) {
             result.folderUnreadable = true;
             co_return result;
         }
-        queue = ReadyFiles::toSend(*files, m_now(), m_ledger);
+        const Instant t0 = m_now();
+        // A failure recorded while the clock ran ahead waits from now, not until that date.
+        recordMoved(m_ledger.bringForward(t0));
+        queue = ReadyFiles::toSend(*files, t0, m_ledger);
     } catch (const std::exception& e) {
         qCDebug(lcEngine) << "listing failed:" << e.what();
         result.folderUnreadable = true;
@@ -299,7 +407,7 @@ QCoro::Task<PassResult> SyncEngine::Context::pass(QString folder, Progress progr
         Next next = Next::goOn;
         QString failure;
         try {
-            next = co_await handle(folder, file, session, result, total - i);
+            next = co_await handle(folder, listed, file, session, result, total - i);
         } catch (const std::exception& e) {
             failure = QString::fromLocal8Bit(e.what());
         } catch (...) {
@@ -335,9 +443,10 @@ SyncEngine::Context::Next SyncEngine::Context::recordFailure(const FitFile& file
     return Next::goOn;
 }
 
-QCoro::Task<SyncEngine::Context::Next> SyncEngine::Context::handle(const QString& folder, const FitFile& file,
-                                                                   RiderSession& session, PassResult& result,
-                                                                   int remaining) {
+QCoro::Task<SyncEngine::Context::Next> SyncEngine::Context::handle(const QString& folder,
+                                                                   const FolderIdentity& listed,
+                                                                   const FitFile& file, RiderSession& session,
+                                                                   PassResult& result, int remaining) {
     const auto endForSignIn = [&] {
         result.needsSignIn = true;
         result.waiting += remaining;
@@ -366,6 +475,13 @@ QCoro::Task<SyncEngine::Context::Next> SyncEngine::Context::handle(const QString
     RideRead read = RideRead::from(QFile::encodeName(folder) + '/' + file.fileName(), maxBytes,
                                    std::exchange(m_readBuffer, QByteArray()));
     if (read.status == RideRead::Status::failed) {
+        if (FolderIdentity::of(folder) != listed) {
+            // The folder itself is gone (removed, renamed, its mount lost): the rides say nothing
+            // of themselves and are not charged; the pass ends as for a folder it cannot list.
+            qCDebug(lcEngine) << "folder gone during the pass:" << folder;
+            result.folderUnreadable = true;
+            co_return endWaiting(folderGoneReason);
+        }
         co_return recordFailure(file, couldNotRead, result, remaining);
     }
     if (read.status != RideRead::Status::read || read.size != file.size || read.modified != file.modified) {
@@ -383,6 +499,13 @@ QCoro::Task<SyncEngine::Context::Next> SyncEngine::Context::handle(const QString
         kind = RideEvent::Kind::skipped;
         reason = tooBig;
     } else {
+        // Room for the ride's record comes first: a ride sent without it would be sent again.
+        if (const auto error = m_journal.reserve(file.key())) {
+            qCDebug(lcEngine) << "no room for the record of" << file.name << *error;
+            result.ledgerProblem =
+                QStringLiteral("Can't save the list of sent rides (%1): %2.").arg(m_ledgerPath, *error);
+            co_return endWaiting(unrecordableReason);
+        }
         // Upload; an unauthorized answer earns one renewal and one more try.
         UploadOutcome outcome =
             co_await m_api->upload(read.bytes, session.accessToken, SyncBackend::rideName);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <span>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace velotta;
@@ -33,6 +35,12 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The permission bits a file or folder gives its group and everyone else.
+int accessOfOthers(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 077) : -1;
 }
 
 Ledger sampleLedger(int entries) {
@@ -151,6 +159,50 @@ private slots:
         QCOMPARE(ledger.shouldTry(key, t0 + since), due);
     }
 
+    // A failure recorded while the clock ran ahead (a year, say) waits from the moment the clock is
+    // found behind it, not until that date.
+    void failureFromTheFutureWaitsFromNow_data() {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<double>("ahead"); // how far last lies after now; negative: before
+        QTest::addColumn<double>("since"); // seconds after now at which shouldTry is asked
+        QTest::addColumn<bool>("moved");
+        QTest::addColumn<bool>("due");
+        const double year = 365.0 * 86400;
+        QTest::newRow("a year ahead, at once") << 1 << year << 0.0 << true << false;
+        QTest::newRow("a year ahead, 119 s on") << 1 << year << 119.0 << true << false;
+        QTest::newRow("a year ahead, 120 s on") << 1 << year << 120.0 << true << true;
+        QTest::newRow("a year ahead, 7 failures, an hour on") << 7 << year << 3600.0 << true << true;
+        QTest::newRow("a year ahead, 8 failures, never") << 8 << year << 1e9 << true << false;
+        QTest::newRow("a second ahead, 120 s on") << 1 << 1.0 << 120.0 << true << true;
+        QTest::newRow("in the past, untouched") << 1 << -100.0 << 20.0 << false << true;
+        QTest::newRow("in the past, not yet") << 2 << -100.0 << 139.0 << false << false;
+    }
+    void failureFromTheFutureWaitsFromNow() {
+        QFETCH(int, failures);
+        QFETCH(double, ahead);
+        QFETCH(double, since);
+        QFETCH(bool, moved);
+        QFETCH(bool, due);
+        const QString key = QStringLiteral("a.fit|3000");
+        Ledger ledger;
+        for (int i = 0; i < failures; ++i) {
+            ledger.markFailed(key, "x", t0 + ahead);
+        }
+        ledger.markSent(QStringLiteral("b.fit|1"), t0 + ahead); // a sent ride has nothing to wait for
+        const Ledger copy = ledger;
+        QCOMPARE(ledger.bringForward(t0), moved ? QStringList{key} : QStringList());
+        QCOMPARE(ledger.bringForward(t0), QStringList()); // once is enough
+        QCOMPARE(ledger.status(key), Ledger::Status(Ledger::Failed{failures, moved ? t0 : t0 + ahead, "x"}));
+        QCOMPARE(ledger.status("b.fit|1"), Ledger::Status(Ledger::Sent{t0 + ahead}));
+        QCOMPARE(ledger.shouldTry(key, t0 + since), due);
+        std::array<bool, 1> answers{};
+        const std::array<QString, 1> keys{key};
+        ledger.shouldTry(keys, t0 + since, answers);
+        QCOMPARE(answers[0], due);
+        QCOMPARE(copy.status(key),
+                 Ledger::Status(Ledger::Failed{failures, t0 + ahead, "x"})); // a copy keeps its own
+    }
+
     void markFailedCountsOnlyConsecutiveFailures() {
         Ledger ledger;
         ledger.markFailed("k", "first", t0);
@@ -213,8 +265,8 @@ private slots:
         QList<Ledger> copies;
         for (int step = 0; step < 6000; ++step) {
             const QString key = keys[random.bounded(int(keys.size()))];
-            const Instant at = now - random.bounded(8000);
-            switch (random.bounded(6)) {
+            const Instant at = now - random.bounded(8000) + (random.bounded(10) == 0 ? 1e7 : 0.0);
+            switch (random.bounded(7)) {
             case 0:
                 ledger.markSent(key, at);
                 break;
@@ -226,6 +278,9 @@ private slots:
                 break;
             case 3:
                 ledger.apply(key, Ledger::Failed{random.bounded(10), at, "No connection"});
+                break;
+            case 4:
+                ledger.bringForward(now - random.bounded(8000));
                 break;
             default:
                 ledger.forget(key);
@@ -365,26 +420,34 @@ private slots:
 
     void readTellsWhatItFound_data() {
         QTest::addColumn<QByteArray>("content"); // empty: no file at all
-        QTest::addColumn<bool>("asFolder");
+        QTest::addColumn<QString>("asWhat");     // "folder", "fifo", "link" to a good ledger, or a file
         QTest::addColumn<int>("state");
         using State = Ledger::Loaded::State;
         const QByteArray good = sampleLedger(4).encode();
-        QTest::newRow("absent") << QByteArray() << false << int(State::absent);
-        QTest::newRow("a ledger") << good << false << int(State::loaded);
-        QTest::newRow("garbage") << QByteArray("\x01\xff garbage") << false << int(State::unreadableContent);
-        QTest::newRow("truncated") << good.left(good.size() / 2) << false << int(State::unreadableContent);
+        const QString file;
+        QTest::newRow("absent") << QByteArray() << file << int(State::absent);
+        QTest::newRow("a ledger") << good << file << int(State::loaded);
+        QTest::newRow("garbage") << QByteArray("\x01\xff garbage") << file << int(State::unreadableContent);
+        QTest::newRow("truncated") << good.left(good.size() / 2) << file << int(State::unreadableContent);
         QTest::newRow("wrong types") << QByteArray(R"({"entries":{"a.fit|1":{"sent":{"at":"yesterday"}}}})")
-                                     << false << int(State::unreadableContent);
-        QTest::newRow("a folder in its place") << QByteArray() << true << int(State::unreadableFile);
+                                     << file << int(State::unreadableContent);
+        QTest::newRow("a folder in its place") << QByteArray() << "folder" << int(State::unreadableFile);
+        QTest::newRow("a FIFO in its place") << QByteArray() << "fifo" << int(State::unreadableFile);
+        QTest::newRow("a link in its place") << good << "link" << int(State::unreadableFile);
     }
     void readTellsWhatItFound() {
         QFETCH(QByteArray, content);
-        QFETCH(bool, asFolder);
+        QFETCH(QString, asWhat);
         QFETCH(int, state);
         QTemporaryDir dir;
         const QString path = dir.filePath("sent.json");
-        if (asFolder) {
+        if (asWhat == "folder") {
             QVERIFY(QDir().mkpath(path));
+        } else if (asWhat == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); // nobody ever writes to it
+        } else if (asWhat == "link") {
+            writeAll(dir.filePath("elsewhere.json"), content);
+            QVERIFY(QFile::link(dir.filePath("elsewhere.json"), path)); // never followed
         } else if (!content.isEmpty()) {
             writeAll(path, content);
         }
@@ -453,6 +516,36 @@ private slots:
         QTemporaryDir dir;
         writeAll(dir.filePath("blocker"), "not a folder");
         QVERIFY(sampleLedger(3).save(dir.filePath("blocker/sent.json")).has_value());
+    }
+
+    void startTidiesWhatACrashLeftAndKeepsItPrivate() {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("Velotta");
+        const QString path = folder + "/sent.json";
+        QVERIFY(!sampleLedger(3).save(path));
+        QCOMPARE(accessOfOthers(folder), 0);
+        QCOMPARE(accessOfOthers(path), 0);
+
+        // A folder an earlier version made with the default permissions, and what crashes left in it.
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                  QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                  QFile::ExeOther));
+        for (const char* name :
+             {"sent.json.a1B2c3", "sent.json.ZZZZZZ", "sent.json.lock", "sent.json.journal",
+              "sent.json.unreadable-20240101T000000Z", "sent.json.abc12", "sent.json.abc1234",
+              "other.json.a1B2c3", "sent.json.a-B2c3"}) {
+            writeAll(folder + "/" + name, "x");
+        }
+        QCOMPARE(::mkfifo(QFile::encodeName(folder + "/sent.json.fifo12").constData(), 0600), 0);
+        Ledger::tidyFolder(path);
+        QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        left.sort();
+        QCOMPARE(left, (QStringList{"other.json.a1B2c3", "sent.json", "sent.json.a-B2c3", "sent.json.abc12",
+                                    "sent.json.abc1234", "sent.json.fifo12", "sent.json.journal",
+                                    "sent.json.lock", "sent.json.unreadable-20240101T000000Z"}));
+        QCOMPARE(accessOfOthers(folder), 0);
+        QCOMPARE(Ledger::load(path), sampleLedger(3));
+        Ledger::tidyFolder(dir.filePath("missing/sent.json")); // nothing there: nothing to do
     }
 
     void survivesBeingKilledMidSave() {

@@ -2,13 +2,20 @@
 // folding leaves one ledger file, and a ride once recorded as sent never becomes due again.
 
 #include "core/ledgerjournal.h"
+#include "support/filesizelimit.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace velotta;
+using velotta::test::FileSizeLimit;
 
 namespace {
 
@@ -31,8 +38,12 @@ bool writeAll(const QString& path, const QByteArray& bytes) {
 // What a restart finds: the ledger file with the journal replayed onto it.
 Ledger restart(const QString& ledgerPath) {
     Ledger ledger = Ledger::load(ledgerPath);
-    LedgerJournal::replay(ledgerPath, ledger);
+    LedgerJournal::replay(ledgerPath, ledger, t0);
     return ledger;
+}
+
+qint64 sizeOf(const QString& path) {
+    return QFileInfo(path).size();
 }
 
 } // namespace
@@ -75,7 +86,7 @@ private slots:
 
         // Folding at load: one ledger file, no journal, the same entries.
         Ledger loaded = Ledger::load(ledgerPath());
-        QCOMPARE(LedgerJournal::replay(ledgerPath(), loaded), qsizetype(4));
+        QCOMPARE(LedgerJournal::replay(ledgerPath(), loaded, t0).records, qsizetype(4));
         LedgerJournal journal(ledgerPath());
         QVERIFY(!journal.fold(loaded));
         QVERIFY(!QFile::exists(journalPath()));
@@ -141,6 +152,134 @@ private slots:
         QCOMPARE(found.status(QStringLiteral("z.fit|3")),
                  std::optional<Ledger::Status>(Ledger::Skipped{QStringLiteral("Too big"), t0}));
         QVERIFY(!found.shouldTry(QStringLiteral("x.fit|1"), t0 + 1e6));
+    }
+
+    void reservedRoomTakesTheRecordWhenTheDiskIsFull() {
+        LedgerJournal journal(ledgerPath());
+        QVERIFY(!journal.append(QStringLiteral("a.fit|1"), sent(1)));
+        QVERIFY(!journal.reserve(QStringLiteral("b.fit|2")));
+        const qint64 size = sizeOf(journalPath());
+        QVERIFY(!journal.reserve(QStringLiteral("b.fit|2"))); // the room is there already
+        QCOMPARE(sizeOf(journalPath()), size);
+        const QString longReason(LedgerJournal::reasonRoom / 2, u'r');
+        int kept = 0;
+        {
+            FileSizeLimit full{rlim_t(size)}; // from here no file can grow
+            QVERIFY(full.set());
+            QVERIFY(!journal.append(QStringLiteral("b.fit|2"), Ledger::Failed{7, t0, longReason}));
+            // Every ride that finds room has its record kept, until the room is used up.
+            for (; kept < 1000; ++kept) {
+                const QString key = QStringLiteral("ride-%1.fit|3000").arg(kept);
+                if (journal.reserve(key)) {
+                    break;
+                }
+                QVERIFY(!journal.append(key, Ledger::Failed{7, t0, longReason}));
+            }
+            QVERIFY(kept > 0 && kept < 1000);
+            QCOMPARE(sizeOf(journalPath()), size);
+        }
+        QCOMPARE(restart(ledgerPath()).entries().size(), qsizetype(2 + kept));
+        Ledger expected;
+        expected.apply(QStringLiteral("a.fit|1"), sent(1));
+        const Ledger found = restart(ledgerPath());
+        QCOMPARE(found.status(QStringLiteral("a.fit|1")), expected.status(QStringLiteral("a.fit|1")));
+        QVERIFY(found.status(QStringLiteral("b.fit|2")).has_value());
+
+        // The room left over is passed over by every later reader and writer.
+        {
+            LedgerJournal again(ledgerPath());
+            QVERIFY(!again.append(QStringLiteral("d.fit|4"), sent(4)));
+        }
+        Ledger replayed;
+        const auto replay = LedgerJournal::replay(ledgerPath(), replayed, t0);
+        QCOMPARE(replay.notUnderstood, qsizetype(0));
+        QVERIFY(replayed.status(QStringLiteral("d.fit|4")).has_value());
+        QCOMPARE(replayed.entries().size(), qsizetype(3 + kept));
+    }
+
+    void recordOfAnUnknownKindHoldsItsRideBack() {
+        Ledger ledger;
+        ledger.markSent(QStringLiteral("old.fit|1"), t0);
+        ledger.markFailed(QStringLiteral("failing.fit|2"), QStringLiteral("503"), t0);
+        ledger.markSkipped(QStringLiteral("skipped.fit|3"), QStringLiteral("Too big"), t0);
+        const QByteArray bytes =
+            R"({"entries":{"a.fit|10":{"sent":{"at":1}}}})"
+            "\n"
+            R"({"entries":{"b.fit|20":{"queued":{"at":2}}}})"
+            "\n"
+            R"({"entries":{"old.fit|1":{"uploaded":{}},"failing.fit|2":{"uploaded":{}},"skipped.fit|3":{"x":{}}}})"
+            "\n"
+            R"({"entries":{"c.fit|30":{"sent":{"at":3}},"e.fit|50":{"verified":true}}})"
+            "\n"
+            R"([1,2,3])"
+            "\n"
+            "{\"entries\":{\"d.fit|40\":{\"se"
+            "     \n"
+            "        ";
+        const Instant at = t0 + 99;
+        const auto replay = LedgerJournal::replayBytes(bytes, ledger, at);
+        QCOMPARE(replay.state, LedgerJournal::Replay::State::read);
+        QCOMPARE(replay.records, qsizetype(2)); // a and c
+        QCOMPARE(replay.notUnderstood, qsizetype(4));
+        QStringList held = replay.heldBack;
+        held.sort();
+        QCOMPARE(held, (QStringList{"b.fit|20", "e.fit|50", "failing.fit|2", "old.fit|1", "skipped.fit|3"}));
+        const Ledger::Status givenUp = Ledger::Failed{Ledger::maxAttempts, at, LedgerJournal::heldBackReason};
+        QCOMPARE(ledger.status("b.fit|20"), givenUp);
+        QCOMPARE(ledger.status("e.fit|50"), givenUp);
+        QCOMPARE(ledger.status("failing.fit|2"), givenUp);
+        QCOMPARE(ledger.status("old.fit|1"), Ledger::Status(Ledger::Sent{t0}));                   // settled
+        QCOMPARE(ledger.status("skipped.fit|3"), Ledger::Status(Ledger::Skipped{"Too big", t0})); // settled
+        QCOMPARE(ledger.status("a.fit|10"), Ledger::Status(Ledger::Sent{Instant::fromReferenceSeconds(1)}));
+        QCOMPARE(ledger.status("c.fit|30"), Ledger::Status(Ledger::Sent{Instant::fromReferenceSeconds(3)}));
+        QVERIFY(!ledger.status("d.fit|40")); // cut short: never reported as written
+        for (const QString& key : held) {
+            QVERIFY(!ledger.shouldTry(key, at + 1e9));
+        }
+    }
+
+    void journalThatIsNoFileIsNeitherReadNorFollowed_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("symbolic link") << "link";
+        QTest::newRow("folder") << "folder";
+    }
+    void journalThatIsNoFileIsNeitherReadNorFollowed() {
+        QFETCH(QString, what);
+        QVERIFY(QDir().mkpath(QFileInfo(ledgerPath()).path()));
+        const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere"));
+        LedgerJournal writer(elsewhere);
+        QVERIFY(!writer.append(QStringLiteral("a.fit|1"), sent(1)));
+        const QByteArray untouched = readAll(LedgerJournal::pathFor(elsewhere));
+        if (what == "fifo") {
+            // Nobody ever writes to it: a blocking open would never return.
+            QCOMPARE(::mkfifo(QFile::encodeName(journalPath()).constData(), 0600), 0);
+        } else if (what == "link") {
+            QVERIFY(QFile::link(LedgerJournal::pathFor(elsewhere), journalPath()));
+        } else {
+            QVERIFY(QDir().mkpath(journalPath()));
+        }
+        Ledger ledger;
+        const auto replay = LedgerJournal::replay(ledgerPath(), ledger, t0);
+        QCOMPARE(replay.state, LedgerJournal::Replay::State::notRegular);
+        QCOMPARE(ledger, Ledger());
+        LedgerJournal journal(ledgerPath());
+        QVERIFY(journal.reserve(QStringLiteral("b.fit|2")).has_value());
+        QVERIFY(journal.append(QStringLiteral("b.fit|2"), sent(2)).has_value());
+        QCOMPARE(readAll(LedgerJournal::pathFor(elsewhere)), untouched);
+        QFile::remove(journalPath());
+        QDir().rmdir(journalPath());
+        QFile::remove(LedgerJournal::pathFor(elsewhere));
+    }
+
+    void journalIsPrivate() {
+        LedgerJournal journal(ledgerPath());
+        QVERIFY(!journal.append(QStringLiteral("a.fit|1"), sent(1)));
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(journalPath()).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0600);
+        QCOMPARE(::stat(QFile::encodeName(QFileInfo(ledgerPath()).path()).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0700);
     }
 
     void unwritableJournalSaysWhy_data() {

@@ -3,6 +3,7 @@
 #include "support/awaiting.h"
 #include "support/fakebackend.h"
 #include "support/fakeclock.h"
+#include "support/filesizelimit.h"
 #include "support/memorystore.h"
 #include "support/ridefolder.h"
 
@@ -25,6 +26,7 @@
 using namespace velotta;
 using velotta::test::await;
 using velotta::test::FakeClock;
+using velotta::test::FileSizeLimit;
 using velotta::test::MemoryStore;
 using velotta::test::RideFolder;
 
@@ -45,6 +47,25 @@ struct Progress {
             QMutexLocker lock(&mutex);
             calls.append({done, total});
         };
+    }
+};
+
+// What a restart would find: the ledger file with its journal replayed onto it.
+Ledger recorded(const QString& ledgerPath) {
+    Ledger ledger = Ledger::load(ledgerPath);
+    LedgerJournal::replay(ledgerPath, ledger, Instant::now());
+    return ledger;
+}
+
+// On leaving a test, opens the FIFO at path for writing and closes it again: an engine stuck in a
+// blocking open of it returns, so a test that finds the engine hanging fails instead of hanging too.
+struct FifoRelease {
+    QByteArray path;
+    ~FifoRelease() {
+        const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+        }
     }
 };
 
@@ -120,7 +141,7 @@ private slots:
             if (index == 1) {
                 duringSecond = Ledger::load(ledgerPath);
                 fileWrittenDuringPass = QFile::exists(ledgerPath);
-                LedgerJournal::replay(ledgerPath, *duringSecond);
+                LedgerJournal::replay(ledgerPath, *duringSecond, Instant::now());
             }
         };
         Progress progress;
@@ -382,7 +403,7 @@ private slots:
         QCOMPARE(await(r->engine->run(r->folder.path())), expected);
         QCOMPARE(r->backend.uploads().size(), 3);
         Ledger recorded;
-        LedgerJournal::replay(ledgerPath, recorded);
+        LedgerJournal::replay(ledgerPath, recorded, Instant::now());
         QCOMPARE(recorded.sentCount(), 3);
 
         // Still unsaveable: the next pass sends nothing more.
@@ -615,6 +636,9 @@ private slots:
         QCOMPARE(r->backend.uploads().size(), 1);
         QCOMPARE(r->store->stored(), std::optional(fresh("old")));
         QCOMPARE(await(r->engine->ledger()), Ledger());
+        // Nothing recorded, nothing written: the room kept for the ride's record is gone too.
+        QVERIFY(!QFile::exists(r->ledgerPath()));
+        QVERIFY(!QFile::exists(LedgerJournal::pathFor(r->ledgerPath())));
     }
 
     void unavailableStoreIsNotASignOut() {
@@ -726,6 +750,275 @@ private slots:
         for (const char* name : {"ride-\xe9.fit", "ride-\xe8.fit"}) {
             ::unlink((folder + '/' + name).constData()); // QTemporaryDir cannot remove these by itself
         }
+    }
+
+    // Nothing the engine opens of its own may block it or lead it elsewhere: a FIFO or a link in
+    // the place of the ledger or its journal.
+    void ledgerFilesThatAreNoFilesNeverHangTheEngine_data() {
+        QTest::addColumn<QString>("name"); // beside the ledger
+        QTest::addColumn<QString>("what"); // "fifo" or "link"
+        QTest::addColumn<bool>("sends");   // false: nothing is sent until the ledger reads
+        QTest::newRow("FIFO as the journal") << "sent.json.journal"
+                                             << "fifo" << true;
+        QTest::newRow("link as the journal") << "sent.json.journal"
+                                             << "link" << true;
+        QTest::newRow("FIFO as the ledger") << "sent.json"
+                                            << "fifo" << false;
+        QTest::newRow("link as the ledger") << "sent.json"
+                                            << "link" << false;
+    }
+    void ledgerFilesThatAreNoFilesNeverHangTheEngine() {
+        QFETCH(QString, name);
+        QFETCH(QString, what);
+        QFETCH(bool, sends);
+        auto r = rig(fresh());
+        r->engine.reset();
+        r->folder.write("a.fit", 3000, settled());
+        const QString folder = QFileInfo(r->ledgerPath()).path();
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + "/" + name;
+        const QString elsewhere = r->appData.filePath("elsewhere");
+        Ledger old;
+        old.markSent("old.fit|3000", settled());
+        QVERIFY(!old.save(elsewhere));
+        const QByteArray untouched = Ledger::load(elsewhere).encode();
+        if (what == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); // nobody ever writes to it
+        } else {
+            QVERIFY(QFile::link(elsewhere, path));
+        }
+        r->engine = std::make_unique<SyncEngine>(std::make_shared<FakeBackend>(r->backend), r->store,
+                                                 r->ledgerPath(), clock.clock());
+        FifoRelease release{what == "fifo" ? QFile::encodeName(path) : QByteArray()};
+        auto pass = r->engine->run(r->folder.path());
+        QTRY_VERIFY_WITH_TIMEOUT(pass.isFinished(), 20000);
+        const PassResult result = pass.result();
+        QCOMPARE(result.sent, sends ? 1 : 0);
+        QCOMPARE(r->backend.uploads().size(), sends ? 1 : 0);
+        if (sends) {
+            // Kept aside as it is, for the rider to see, and a journal of its own started.
+            QVERIFY2(result.ledgerNotice.contains("kept as sent.json.journal.unreadable-"),
+                     qPrintable(result.ledgerNotice));
+            const QStringList kept =
+                QDir(folder).entryList({"sent.json.journal.unreadable-*"}, QDir::AllEntries | QDir::System);
+            QCOMPARE(kept.size(), 1);
+            QCOMPARE(QFileInfo(folder + "/" + kept[0]).isSymLink(), what == "link");
+            QCOMPARE(Ledger::load(r->ledgerPath()).sentCount(), 1);
+        } else {
+            QVERIFY2(result.ledgerProblem.contains("Not a regular file"), qPrintable(result.ledgerProblem));
+            QVERIFY(QFileInfo(path).isSymLink() || QFileInfo(path).exists()); // neither replaced nor moved
+        }
+        QCOMPARE(Ledger::load(elsewhere).encode(), untouched); // never followed
+    }
+
+    void failureRecordedWhileTheClockRanAheadWaitsFromNow() {
+        const double year = 365.0 * 86400;
+        const Instant rideTime = settled(); // by the right clock
+        clock.advance(year);
+        auto r = rig(fresh());
+        r->folder.write("a.fit", 3000, rideTime);
+        r->backend.state->uploadAnswers = {UploadOutcome::retryLater("Velotta's server answered 500")};
+        PassResult expected;
+        expected.failed = 1;
+        QCOMPARE(await(r->engine->run(r->folder.path())), expected);
+
+        clock.advance(-year); // the clock is put right
+        QCOMPARE(await(r->engine->run(r->folder.path())), PassResult());
+        // The wait counts from the moment the clock was found behind, also for the next process.
+        r->engine.reset();
+        r->engine = std::make_unique<SyncEngine>(std::make_shared<FakeBackend>(r->backend), r->store,
+                                                 r->ledgerPath(), clock.clock());
+        clock.advance(Ledger::wait(1) - 1);
+        QCOMPARE(await(r->engine->run(r->folder.path())), PassResult());
+        clock.advance(1);
+        expected = PassResult();
+        expected.sent = 1;
+        QCOMPARE(await(r->engine->run(r->folder.path())), expected);
+        QCOMPARE(r->backend.uploads().size(), 2);
+    }
+
+    // No room left on the disk: a ride whose record cannot be kept is not sent, so no later start
+    // sends it a second time.
+    void fullDiskNeverSendsARideTwice() {
+        auto r = rig(fresh());
+        r->engine.reset();
+        Ledger history; // a ledger file larger than what is left on the disk
+        for (int i = 0; i < 200; ++i) {
+            history.markSent(QStringLiteral("2023-%1.fit|%2").arg(i).arg(4000 + i), settled());
+        }
+        QVERIFY(!history.save(r->ledgerPath()));
+        constexpr int rides = 80; // more than the room the journal keeps ahead
+        for (int i = 0; i < rides; ++i) {
+            r->folder.write(QStringLiteral("%1.fit").arg(i), 3000 + i, settled() + i);
+        }
+        std::optional<FileSizeLimit> full;
+        const QString journalPath = LedgerJournal::pathFor(r->ledgerPath());
+        r->backend.state->onUpload = [&full, journalPath](int index) {
+            if (index == 1) {
+                full.emplace(rlim_t(QFileInfo(journalPath).size())); // the disk fills up here
+            }
+        };
+        const auto sentOfOurs = [&] {
+            const Ledger ledger = recorded(r->ledgerPath());
+            return ledger.sentCount() - history.sentCount();
+        };
+        auto start = [&] {
+            r->engine = std::make_unique<SyncEngine>(std::make_shared<FakeBackend>(r->backend), r->store,
+                                                     r->ledgerPath(), clock.clock());
+        };
+        start();
+        const PassResult first = await(r->engine->run(r->folder.path()));
+        QVERIFY(full && full->set());
+        const int sent = first.sent; // as many as the room written ahead holds
+        QVERIFY2(sent >= 2 && sent < rides, qPrintable(QString::number(sent)));
+        QCOMPARE(first.waiting, rides - sent);
+        QVERIFY2(first.ledgerProblem.startsWith(
+                     QStringLiteral("Can't save the list of sent rides (%1)").arg(r->ledgerPath())),
+                 qPrintable(first.ledgerProblem));
+        QCOMPARE(r->backend.uploads().size(), sent);
+        QCOMPARE(sentOfOurs(), sent); // every ride sent is recorded
+
+        // Later passes and later starts, the disk still full: nothing more goes, nothing goes twice.
+        for (int restart = 0; restart < 3; ++restart) {
+            const PassResult again = await(r->engine->run(r->folder.path()));
+            QVERIFY(!again.ledgerProblem.isEmpty());
+            QCOMPARE(again.sent, 0);
+            QCOMPARE(r->backend.uploads().size(), sent);
+            QCOMPARE(sentOfOurs(), sent);
+            r->engine.reset();
+            start();
+        }
+
+        full.reset(); // room again
+        PassResult expected;
+        expected.sent = rides - sent;
+        QCOMPARE(await(r->engine->run(r->folder.path())), expected);
+        const auto uploads = r->backend.uploads();
+        QCOMPARE(uploads.size(), rides);
+        for (int i = 0; i < rides; ++i) {
+            QCOMPARE(uploads[i].bytes, 3000 + i); // each once, in order
+        }
+        QCOMPARE(Ledger::load(r->ledgerPath()).sentCount(), history.sentCount() + rides);
+    }
+
+    void journalRecordOfAnUnknownKindIsKeptAndItsRideWaits() {
+        auto r = rig(fresh());
+        r->engine.reset();
+        for (const char* name : {"a.fit", "b.fit", "c.fit"}) {
+            r->folder.write(name, 3000, settled());
+        }
+        const QString journalPath = LedgerJournal::pathFor(r->ledgerPath());
+        QVERIFY(QDir().mkpath(QFileInfo(journalPath).path()));
+        const QByteArray journal = R"({"entries":{"a.fit|3000":{"sent":{"at":1}}}})"
+                                   "\n"
+                                   R"({"entries":{"b.fit|3000":{"sent-verified":{"at":2,"id":"r-2"}}}})"
+                                   "\n";
+        {
+            QFile file(journalPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(journal), journal.size());
+        }
+        r->engine = std::make_unique<SyncEngine>(std::make_shared<FakeBackend>(r->backend), r->store,
+                                                 r->ledgerPath(), clock.clock());
+        const PassResult first = await(r->engine->run(r->folder.path()));
+        QCOMPARE(first.sent, 1);
+        QCOMPARE(r->backend.uploads().size(), 1); // c only
+        QVERIFY(!QFile::exists(journalPath));
+        const QStringList kept =
+            QDir(QFileInfo(journalPath).path()).entryList({"sent.json.journal.unreadable-*"});
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(first.ledgerNotice.contains(kept[0]), qPrintable(first.ledgerNotice));
+        QFile aside(QFileInfo(journalPath).path() + "/" + kept[0]);
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), journal); // what it says is kept whole
+        const auto held = Ledger::load(r->ledgerPath()).status("b.fit|3000");
+        QVERIFY(held && std::holds_alternative<Ledger::Failed>(*held));
+        QCOMPARE(std::get<Ledger::Failed>(*held).attempts, Ledger::maxAttempts); // shown as given up
+
+        // Later passes leave it be; the rider's "Try again" sends it.
+        clock.advance(86400);
+        QCOMPARE(await(r->engine->run(r->folder.path())), PassResult());
+        QCOMPARE(await(r->engine->retry({"b.fit|3000"})), 1);
+        PassResult expected;
+        expected.sent = 1;
+        QCOMPARE(await(r->engine->run(r->folder.path())), expected);
+        QCOMPARE(r->backend.uploads().size(), 2);
+    }
+
+    // The folder goes away during a pass (removed, renamed, its mount lost): the rides left are not
+    // charged an attempt, and the pass says the folder could not be read.
+    void folderGoneDuringAPassChargesNothing_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("removed") << "removed";
+        QTest::newRow("renamed away") << "renamed";
+        QTest::newRow("another folder in its place") << "replaced";
+    }
+    void folderGoneDuringAPassChargesNothing() {
+        QFETCH(QString, how);
+        auto r = rig(fresh());
+        for (int i = 0; i < 4; ++i) {
+            r->folder.write(QStringLiteral("%1.fit").arg(i), 3000, settled() + i);
+        }
+        const QString path = r->folder.path();
+        const QString away = path + "-away";
+        r->backend.state->onUpload = [how, path, away](int index) {
+            if (index != 0) {
+                return;
+            }
+            if (how == "removed") {
+                QDir(path).removeRecursively();
+            } else {
+                QDir().rename(path, away);
+                if (how == "replaced") {
+                    QDir().mkdir(path); // where an unmounted file system leaves its mount point
+                }
+            }
+        };
+        Progress progress;
+        PassResult expected;
+        expected.sent = 1;
+        expected.waiting = 3;
+        expected.folderUnreadable = true;
+        QCOMPARE(await(r->engine->run(path, progress.callback())), expected);
+        QCOMPARE(r->backend.uploads().size(), 1);
+        const Ledger ledger = await(r->engine->ledger());
+        QCOMPARE(ledger.entries().size(), 1); // none charged
+        QVERIFY(ledger.status("0.fit|3000"));
+        if (how != "removed") {
+            QDir(path).removeRecursively();
+            QVERIFY(QDir().rename(away, path)); // back again: the rest goes
+            expected = PassResult();
+            expected.sent = 3;
+            QCOMPARE(await(r->engine->run(path)), expected);
+        }
+    }
+
+    void startRemovesTheTemporaryLedgersOfSavesCutShort() {
+        auto r = rig(fresh());
+        r->engine.reset();
+        const QString folder = QFileInfo(r->ledgerPath()).path();
+        Ledger history;
+        history.markSent("old.fit|3000", settled());
+        QVERIFY(!history.save(r->ledgerPath()));
+        QVERIFY(QFile::copy(r->ledgerPath(), r->ledgerPath() + ".k9QzT1")); // a kill before the rename
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7755)));
+        r->folder.write("a.fit", 3000, settled());
+        int journalMode = -1;
+        const QString journalPath = LedgerJournal::pathFor(r->ledgerPath());
+        r->backend.state->onUpload = [&journalMode, journalPath](int) {
+            struct stat info {};
+            if (::stat(QFile::encodeName(journalPath).constData(), &info) == 0) {
+                journalMode = int(info.st_mode & 0777);
+            }
+        };
+        r->engine = std::make_unique<SyncEngine>(std::make_shared<FakeBackend>(r->backend), r->store,
+                                                 r->ledgerPath(), clock.clock());
+        QCOMPARE(await(r->engine->run(r->folder.path())).sent, 1);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"sent.json"});
+        QCOMPARE(journalMode, 0600);
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0700);
     }
 
     void loadsTheLedgerItWasGiven() {

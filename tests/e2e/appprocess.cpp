@@ -24,7 +24,12 @@ AppProcess::~AppProcess() {
 
 bool AppProcess::start() {
     // A test that crashes must not leave the program running: it ends with its parent.
-    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_process->setChildProcessModifier([setup = m_childSetup] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (setup) {
+            setup();
+        }
+    });
     m_process->start(m_program, m_arguments);
     return m_process->waitForStarted(10000);
 }

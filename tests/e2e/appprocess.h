@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,6 +24,9 @@ public:
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;
 
+    // Runs in the child between fork and exec, after the parent-death signal is set: only calls that
+    // are safe there (setrlimit, signal). Before start().
+    void setChildSetup(std::function<void()> setup) { m_childSetup = std::move(setup); }
     bool start();
     // The first line of standard output, from the line after the last one matched on, that matches
     // pattern; nothing when the program ends or the time is up first.
@@ -42,6 +46,7 @@ private:
     void collect();
 
     std::unique_ptr<QProcess> m_process;
+    std::function<void()> m_childSetup;
     QString m_program;
     QStringList m_arguments;
     QByteArray m_stdout;
