@@ -24,6 +24,11 @@ namespace {
 const QString chooserMessage = QStringLiteral("Choose the folder Zwift saves your rides in.");
 const QString chooserConfirm = QStringLiteral("Use this folder");
 
+// Runs on by itself: nobody waits for it, and its answer changes nothing here.
+QCoro::Task<> endSession(VelottaAPI api, RiderSession session) {
+    co_await api.logout(std::move(session));
+}
+
 } // namespace
 
 AppModel::AppModel(Services services, QObject* parent)
@@ -49,6 +54,9 @@ AppModel::AppModel(Services services, QObject* parent)
         QString email = session.email.value_or(QString());
         return signedIn(std::move(session), std::move(email));
     });
+    // A sign-out also ends the session at the backend, in the background and bounded in time.
+    m_account.setSessionEnder(
+        [api = m_services.api](RiderSession session) { endSession(api, std::move(session)); });
     connect(&m_account, &Account::signedInEmailChanged, this, &AppModel::announceDerived);
     connect(&m_account, &Account::restoringChanged, this, &AppModel::announceDerived);
     connect(&m_account, &Account::storeReachableChanged, this, &AppModel::announceDerived);

@@ -158,7 +158,7 @@ QCoro::Task<> OneShot::signOutJob() {
     if (!self) {
         co_return;
     }
-    if (left.state != SessionStore::Lookup::State::empty) {
+    if (left.state != SessionStore::Lookup::State::empty || left.held) {
         m_errors.line(QStringLiteral("velotta-sync: the saved sign-in could not be removed (the secret store "
                                      "did not answer)"));
         finish(failed);
