@@ -799,6 +799,32 @@ private slots:
         QCOMPARE(model.signInFlow()->stage(), AppModel::SignInStage::email);
     }
 
+    // A backend that never answers the logout holds nothing up: the rider is signed out at once and
+    // the store is emptied; the logout carries the session's token.
+    void signOutNeverWaitsForTheBackend() {
+        Rig rig(RiderSession{"t1", "rt1", Instant::now() + 3600, QStringLiteral("rider@velotta.test")});
+        AppModel& model = rig.make();
+        QVERIFY(model.signedIn());
+        rig.server.enqueue(Response::hang());
+        QSignalSpy received(&rig.server, &ScriptedServer::requestReceived);
+        model.signOut();
+        QVERIFY(!model.signedIn());
+        QTRY_VERIFY(!rig.store->stored());
+        QVERIFY(received.wait(10'000));
+        const auto request = rig.server.requests().last();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.target, QByteArray("/auth/v1/logout?scope=local"));
+        QCOMPARE(request.header("Authorization"), QByteArray("Bearer t1"));
+        QCOMPARE(request.header("apikey"), QByteArray("anon-key"));
+        // Signing in again while the logout still hangs works as ever.
+        model.signInFlow()->setEmail("rider@example.com");
+        model.signInFlow()->setCode("111111");
+        rig.server.enqueue(Response::json(200, tokenReply("t2", QStringLiteral("rider@example.com"))));
+        run(model.signInFlow()->verifyJob());
+        QVERIFY(model.signedIn());
+        QCOMPARE(rig.store->stored()->accessToken, QStringLiteral("t2"));
+    }
+
     void signInAppliesOpenAtLoginOnceAndSignOutKeepsTheLedger() {
         Rig rig(std::nullopt);
         rig.addRide("a.fit");

@@ -76,6 +76,8 @@ private slots:
     void requestShape();
     void replies_data();
     void replies();
+    void lifetimeIsCountedOnThisComputer_data();
+    void lifetimeIsCountedOnThisComputer();
     void noReplyIsNetwork_data();
     void noReplyIsNetwork();
     void refusedOrResetIsNoConnectionAtOnce_data();
@@ -349,6 +351,36 @@ void TestVelottaAPI::replies() {
     server.enqueue(Response::json(status, body));
     QCOMPARE(call(client(server.url()), name), expected);
     QCOMPARE(server.requests().size(), 1);
+}
+
+void TestVelottaAPI::lifetimeIsCountedOnThisComputer_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<double>("lifetime"); // 0: none
+    const QByteArray tokens = R"("access_token":"a","refresh_token":"r")";
+    QTest::newRow("expires_in") << "{" + tokens + R"(,"expires_in":3600,"expires_at":1})" << 3600.0;
+    QTest::newRow("fraction") << "{" + tokens + R"(,"expires_in":90.5})" << 90.5;
+    QTest::newRow("none") << "{" + tokens + R"(,"expires_at":1740003600})" << 0.0;
+    QTest::newRow("as text") << "{" + tokens + R"(,"expires_in":"3600"})" << 0.0;
+    QTest::newRow("zero") << "{" + tokens + R"(,"expires_in":0})" << 0.0;
+    QTest::newRow("negative") << "{" + tokens + R"(,"expires_in":-5})" << 0.0;
+    QTest::newRow("beyond a year") << "{" + tokens + R"(,"expires_in":1e300})" << 0.0;
+}
+
+void TestVelottaAPI::lifetimeIsCountedOnThisComputer() {
+    // The server's expires_at stays as it is; the lifetime gives the expiry by the local clock.
+    QFETCH(QByteArray, reply);
+    QFETCH(double, lifetime);
+    const auto session = VelottaAPI::session(reply, now);
+    QVERIFY(session);
+    QVERIFY(!session->steadyExpiresAt);
+    if (lifetime == 0) {
+        QVERIFY(!session->lifetime);
+        QVERIFY(!session->localExpiresAt);
+        return;
+    }
+    QCOMPARE(session->lifetime, std::optional(lifetime));
+    QVERIFY(session->localExpiresAt);
+    QCOMPARE(session->localExpiresAt->referenceSeconds(), (now + lifetime).referenceSeconds());
 }
 
 void TestVelottaAPI::noReplyIsNetwork_data() {
