@@ -166,6 +166,12 @@ QCoro::Task<> OneShot::signOutJob() {
     }
     m_out.line(wasSignedIn ? QStringLiteral("Signed out; the record of sent rides is kept")
                            : QStringLiteral("Not signed in"));
+    // The backend is told before the program ends (bounded by the client's time-out); the result
+    // stands either way.
+    co_await m_model.backendSignOutsJob();
+    if (!self) {
+        co_return;
+    }
     finish(completed);
 }
 

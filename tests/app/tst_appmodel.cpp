@@ -810,7 +810,7 @@ private slots:
         model.signOut();
         QVERIFY(!model.signedIn());
         QTRY_VERIFY(!rig.store->stored());
-        QVERIFY(received.wait(10'000));
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 10'000);
         const auto request = rig.server.requests().last();
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.target, QByteArray("/auth/v1/logout?scope=local"));
