@@ -49,10 +49,28 @@ QFuture<SessionStore::Lookup> Account::askStore() {
 }
 
 QFuture<SessionStore::Lookup> Account::writeStore(std::optional<RiderSession> session) {
-    // The store swallows write failures; reading back tells whether the write took.
+    // Reading back tells whether the write took; a store that did not take it is unreachable, even
+    // when a layer in front of it holds the session meanwhile.
     return QtConcurrent::run(&m_worker, [store = m_store, session = std::move(session)] {
-        store->save(session);
+        if (!store->write(session)) {
+            return SessionStore::Lookup{State::unavailable, std::nullopt};
+        }
         return store->lookup();
+    });
+}
+
+QFuture<Account::Removal> Account::removeFromStore() {
+    // One job: the session is read just before it is removed, never after a later sign-in.
+    return QtConcurrent::run(&m_worker, [store = m_store] {
+        Removal removal;
+        const auto before = store->lookup();
+        removal.removed = before.session;
+        if (!store->write(std::nullopt)) {
+            removal.after = SessionStore::Lookup{State::unavailable, std::nullopt};
+        } else {
+            removal.after = store->lookup();
+        }
+        return removal;
     });
 }
 
@@ -139,8 +157,8 @@ QCoro::Task<> Account::recheck() {
         if (!self) {
             co_return;
         }
-        reachable = found.state != State::unavailable;
-        if (reachable && changes == m_changes) {
+        reachable = found.state != State::unavailable && !found.held;
+        if (found.state != State::unavailable && changes == m_changes) {
             applyLookup(found);
         }
     }
@@ -187,10 +205,15 @@ QCoro::Task<> Account::signOut() {
     assign(m_signedInEmail, std::optional<QString>(), &Account::signedInEmailChanged);
     m_owed.emplace(std::nullopt); // until the store confirms the removal
     QPointer<Account> self(this);
-    const bool removed = co_await write(std::nullopt);
+    auto removing = removeFromStore();
+    const Removal removal = co_await removing;
     if (!self) {
         co_return;
     }
+    if (removal.removed && m_ender) {
+        m_ender(*removal.removed);
+    }
+    const bool removed = removal.after.state == State::empty && !removal.after.held;
     if (removed) {
         if (m_owed && !*m_owed) {
             m_owed.reset();

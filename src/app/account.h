@@ -62,7 +62,12 @@ public:
     // Saves the session, then holds the rider as signed in (an unsaved session is kept and written
     // once the store is back). Resolves true when the store took it.
     QCoro::Task<bool> signIn(RiderSession session, QString email);
-    // Forgets the rider at once and removes the stored session (later, if the store is away).
+    // Called with the session a sign-out removed, to end it at the backend too; it must not wait.
+    using SessionEnder = std::function<void(RiderSession)>;
+    void setSessionEnder(SessionEnder ender) { m_ender = std::move(ender); }
+
+    // Forgets the rider at once and removes the stored session (later, if the store is away); the
+    // session is then ended at the backend, best effort, without holding anything up.
     QCoro::Task<> signOut();
     // A pass found no session: the rider is signed out only when the store answers that it is empty.
     QCoro::Task<> confirmSession();
@@ -88,8 +93,15 @@ private:
     QCoro::Task<bool> write(std::optional<RiderSession> session);
     QFuture<SessionStore::Lookup> askStore();
     QFuture<SessionStore::Lookup> writeStore(std::optional<RiderSession> session);
+    // The session held before the removal, and the store's answer after it.
+    struct Removal {
+        std::optional<RiderSession> removed;
+        SessionStore::Lookup after;
+    };
+    QFuture<Removal> removeFromStore();
 
     std::shared_ptr<SessionStore> m_store;
+    SessionEnder m_ender;
     Timing m_timing;
     Monotonic m_monotonic;
     QThreadPool m_worker;

@@ -49,6 +49,8 @@ AppModel::AppModel(Services services, QObject* parent)
         QString email = session.email.value_or(QString());
         return signedIn(std::move(session), std::move(email));
     });
+    // A sign-out also ends the session at the backend, in the background and bounded in time.
+    m_account.setSessionEnder([this](RiderSession session) { endSession(std::move(session)); });
     connect(&m_account, &Account::signedInEmailChanged, this, &AppModel::announceDerived);
     connect(&m_account, &Account::restoringChanged, this, &AppModel::announceDerived);
     connect(&m_account, &Account::storeReachableChanged, this, &AppModel::announceDerived);
@@ -422,6 +424,25 @@ QCoro::Task<> AppModel::signedIn(RiderSession session, QString email) {
 
 void AppModel::signOut() {
     signOutJob();
+}
+
+QCoro::Task<> AppModel::endSession(RiderSession session) {
+    // Runs on by itself; its answer changes nothing here. The client is a copy, so the request does
+    // not depend on this object, which may be gone before the time-out.
+    ++m_backendSignOuts;
+    QPointer<AppModel> self(this);
+    const VelottaAPI api = m_services.api;
+    co_await api.logout(std::move(session));
+    if (self && --m_backendSignOuts == 0) {
+        emit backendSignOutsEnded();
+    }
+}
+
+QCoro::Task<> AppModel::backendSignOutsJob() {
+    QPointer<AppModel> self(this);
+    while (self && m_backendSignOuts > 0) {
+        co_await qCoro(this, &AppModel::backendSignOutsEnded);
+    }
 }
 
 QCoro::Task<> AppModel::signOutJob() {

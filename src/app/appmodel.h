@@ -164,6 +164,9 @@ public slots:
 
 public:
     QCoro::Task<> signOutJob();
+    // Resolves once the backend has been told of every sign-out so far (each bounded in time); a
+    // program about to exit waits for it, a running app never does.
+    QCoro::Task<> backendSignOutsJob();
     // Makes the failed and given-up rides named name ("all": every one) due again, as "Try again"
     // does, without starting a pass; resolves with how many were made due. Reads the ledger and
     // lists the folder off the main thread.
@@ -176,6 +179,7 @@ public:
     QCoro::Task<> shutdown();
 
 signals:
+    void backendSignOutsEnded();
     void folderChanged();
     void folderLookupFinished();
     void sendingChanged();
@@ -197,6 +201,7 @@ signals:
 
 private:
     StatusText::Inputs statusInputs() const;
+    QCoro::Task<> endSession(RiderSession session);
     // Restores the sign-in and, alongside, finds the default folder; then watches and runs the first pass.
     QCoro::Task<> start();
     QCoro::Task<> wakePass();
@@ -225,6 +230,7 @@ private:
     QTimer m_settle;
     FolderChooser m_chooser;
     bool m_running = false;
+    int m_backendSignOuts = 0; // logouts still on their way to the backend
     bool m_shuttingDown = false;
     bool m_startPassOwed = false; // the start-up pass waits for the store's answer
     bool m_lookingForFolder = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backend/httpreplyreader.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -60,8 +62,6 @@ signals:
 
 private:
     enum class Phase { connecting, exchanging, done };
-    enum class BodyKind { none, length, chunked, untilClose };
-    enum class ChunkState { size, data, dataEnd, trailer };
 
     bool connectedTo(const QUrl& url) const;
     void open(const QUrl& url);
@@ -72,10 +72,6 @@ private:
     void closed();
     void fail();
     void succeed();
-    void parse();
-    bool parseHead(const QByteArray& head);
-    bool parseBody();
-    bool parseChunked();
     void progressed();
 
     std::unique_ptr<QTcpSocket> m_socket;
@@ -92,18 +88,11 @@ private:
     bool m_receivedAny = false;
     bool m_timedOut = false;
     bool m_cancelled = false;
-    bool m_closeAfter = false;
     bool m_writing = false;
     QByteArray m_head;
     QByteArray m_body;
     qsizetype m_written = 0;
-    qint64 m_maxReply = 0;
-    QByteArray m_pending; // bytes read, not yet parsed
-    bool m_headDone = false;
-    BodyKind m_bodyKind = BodyKind::none;
-    qint64 m_left = 0;
-    ChunkState m_chunkState = ChunkState::size;
-    Reply m_reply;
+    HttpReplyReader m_reader;
     QTimer m_idle;
     QTimer m_deadline;
 };

@@ -351,6 +351,13 @@ std::optional<RiderSession> VelottaAPI::session(const QByteArray& from, Instant 
         result.expiresAt = Instant::fromUnixSeconds(expiresAt.toDouble());
     else if (expiresIn.isDouble())
         result.expiresAt = now + expiresIn.toDouble();
+    // The lifetime is what this computer's clocks can judge the token by: expires_at is the
+    // server's clock, and the local one may be hours off.
+    constexpr double longestLifetime = 366.0 * 24 * 3600; // anything longer is not a lifetime
+    if (expiresIn.isDouble() && expiresIn.toDouble() > 0 && expiresIn.toDouble() <= longestLifetime) {
+        result.lifetime = expiresIn.toDouble();
+        result.localExpiresAt = now + *result.lifetime;
+    }
 
     const QJsonValue userEmail = object.value(QLatin1String("user")).toObject().value(QLatin1String("email"));
     const QJsonValue topEmail = object.value(QLatin1String("email"));

@@ -131,6 +131,13 @@ public:
     QCoro::Task<SignInResult<RiderSession>> verify(QString email, QString code) const;
     QCoro::Task<SignInResult<RiderSession>> signIn(QString email, QString password) const;
 
+    // Ends this computer's session at the auth service (scope "local": the rider's other devices stay
+    // signed in), so its refresh token no longer works. Best effort and bounded by logoutTimeout:
+    // true once the service said the session is over (or knew it no more), false when it could not
+    // be told. An access token that ran out is renewed once to end the session all the same.
+    static constexpr std::chrono::milliseconds logoutTimeout{10000};
+    QCoro::Task<bool> logout(RiderSession session) const;
+
     // Phone pairing.
     QCoro::Task<SignInResult<Pairing>> startPairing() const;
     QCoro::Task<SignInResult<PairPoll>> poll(Pairing pairing) const;
@@ -163,6 +170,7 @@ private:
     static QCoro::Task<SignInResult<RiderSession>> verifyCall(VelottaAPI api, QString email, QString code);
     static QCoro::Task<SignInResult<RiderSession>> signInCall(VelottaAPI api, QString email,
                                                               QString password);
+    static QCoro::Task<bool> logoutCall(VelottaAPI api, RiderSession session);
     static QCoro::Task<SignInResult<Pairing>> startPairingCall(VelottaAPI api);
     static QCoro::Task<SignInResult<PairPoll>> pollCall(VelottaAPI api, Pairing pairing);
 

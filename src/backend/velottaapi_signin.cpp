@@ -1,5 +1,9 @@
 #include "backend/velottaapi.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+
 namespace velotta {
 
 namespace {
@@ -65,6 +69,36 @@ QCoro::Task<SignInResult<RiderSession>> VelottaAPI::signInCall(VelottaAPI api, Q
     if (status == 400)
         co_return SignInError::wrongPassword();
     co_return signInError(status, body, false);
+}
+
+QCoro::Task<bool> VelottaAPI::logout(RiderSession session) const {
+    const VelottaAPI bounded =
+        withTimeout(std::min(m_timeout, logoutTimeout)).withDeadline(std::min(m_deadline, logoutTimeout));
+    return logoutCall(bounded, std::move(session));
+}
+
+QCoro::Task<bool> VelottaAPI::logoutCall(VelottaAPI api, RiderSession session) {
+    const QString path = QStringLiteral("auth/v1/logout?scope=local");
+    auto reply = co_await api.post(path, QJsonObject{}, session.accessToken);
+    if (!reply)
+        co_return false;
+    const int status = reply.value().status;
+    if (isSuccess(status))
+        co_return true;
+    if (status != 401 && status != 403 && status != 404)
+        co_return false;
+    const QString code =
+        QJsonDocument::fromJson(reply.value().body).object().value(QLatin1String("error_code")).toString();
+    if (code != QLatin1String("bad_jwt"))
+        co_return true; // the session is already gone (session_not_found) or the token never was one
+    // The access token ran out while the refresh token may still be alive: renew, then end that.
+    const auto renewed = co_await refreshCall(api, session);
+    if (!renewed.ok())
+        co_return false;
+    if (!renewed.value())
+        co_return true; // refused: nothing is left to end
+    reply = co_await api.post(path, QJsonObject{}, renewed.value()->accessToken);
+    co_return reply&& isSuccess(reply.value().status);
 }
 
 } // namespace velotta

@@ -53,12 +53,20 @@ struct FolderIdentity {
 class SyncEngine::Context : public QObject {
 public:
     Context(std::shared_ptr<const SyncBackend> api, std::shared_ptr<SessionStore> store, QString ledgerPath,
-            Clock now)
+            Clock now, SteadyClock steady)
         : m_api(std::move(api))
         , m_store(std::move(store))
         , m_ledgerPath(std::move(ledgerPath))
         , m_journal(m_ledgerPath)
-        , m_now(std::move(now)) {}
+        , m_now(std::move(now))
+        , m_steady(std::move(steady)) {
+        if (!m_steady) {
+            m_steady = [] {
+                return std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now().time_since_epoch());
+            };
+        }
+    }
 
     void loadLedger();
     const Ledger& ledger() const { return m_ledger; }
@@ -105,6 +113,7 @@ private:
                              RiderSession& session, PassResult& result, int remaining);
     Next recordFailure(const FitFile& file, const QString& reason, PassResult& result, int remaining);
     QCoro::Task<Renewal> renew(RiderSession session);
+    double secondsLeft(const RiderSession& session) const;
     bool save(PassResult& result);
     bool record(const QString& key, PassResult& result);
     // Folds the journal into the ledger file.
@@ -122,6 +131,10 @@ private:
     QString m_ledgerPath;
     LedgerJournal m_journal;
     Clock m_now;
+    SteadyClock m_steady;
+    // The last session this engine renewed, with its expiry by this process's monotonic clock,
+    // which the store does not keep.
+    std::optional<RiderSession> m_renewed;
     Ledger m_ledger;
     QString m_readProblem;   // the ledger file is there but could not be read: no pass may send
     QString m_notice;        // told with the next pass's result, once
@@ -393,6 +406,9 @@ QCoro::Task<PassResult> SyncEngine::Context::pass(QString folder, Progress progr
         co_return result;
     }
     RiderSession session = *lookup.session;
+    if (m_renewed && m_renewed->sameTokens(session)) {
+        session = *m_renewed;
+    }
 
     // 4. Per file; each on its own, so one that cannot be handled never costs the others.
     for (int i = 0; i < total; ++i) {
@@ -460,7 +476,7 @@ QCoro::Task<SyncEngine::Context::Next> SyncEngine::Context::handle(const QString
     };
 
     // Renew before expiry.
-    if (session.expiresAt - m_now() < renewMargin) {
+    if (secondsLeft(session) < renewMargin) {
         const Renewal renewal = co_await renew(session);
         if (renewal.kind == Renewal::Kind::refused) {
             co_return endForSignIn();
@@ -562,19 +578,46 @@ QCoro::Task<SyncEngine::Context::Next> SyncEngine::Context::handle(const QString
     co_return Next::goOn;
 }
 
+double SyncEngine::Context::secondsLeft(const RiderSession& session) const {
+    // The clocks of this computer, in order of trust: the monotonic one (a renewal in this process),
+    // the wall clock against an expiry by the same wall clock (a constant error cancels out), and
+    // only for a session stored by an earlier version the wall clock against the server's expiry.
+    if (session.steadyExpiresAt) {
+        return std::chrono::duration<double>(*session.steadyExpiresAt - m_steady()).count();
+    }
+    if (session.localExpiresAt) {
+        return *session.localExpiresAt - m_now();
+    }
+    return session.expiresAt - m_now();
+}
+
 QCoro::Task<SyncEngine::Context::Renewal> SyncEngine::Context::renew(RiderSession session) {
+    // The token was issued after this moment, so its lifetime counted from here never ends late.
+    const Instant askedAt = m_now();
+    const std::chrono::milliseconds askedSteady = m_steady();
     const auto renewed = co_await m_api->refresh(session);
     if (!renewed.ok()) {
         qCDebug(lcEngine) << "renewal failed; keeping the session";
         co_return Renewal{Renewal::Kind::failed, session}; // no reply or a server fault
     }
-    // A refused refresh token (nothing) clears the store so the rider is asked to sign in.
-    m_store->save(renewed.value());
     if (!renewed.value()) {
+        // A refused refresh token clears the store so the rider is asked to sign in.
+        m_renewed.reset();
+        m_store->save(std::nullopt);
         qCDebug(lcEngine) << "renewal refused; signed out";
         co_return Renewal{Renewal::Kind::refused, session};
     }
-    co_return Renewal{Renewal::Kind::renewed, *renewed.value()};
+    RiderSession fresh = *renewed.value();
+    if (fresh.lifetime) {
+        fresh.localExpiresAt = askedAt + *fresh.lifetime;
+        fresh.steadyExpiresAt = askedSteady + std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  std::chrono::duration<double>(*fresh.lifetime));
+    }
+    m_renewed = fresh;
+    // The old refresh token is spent: a store that cannot take the new session must not lose it
+    // (the store in front of the keyring holds it until it can).
+    m_store->save(fresh);
+    co_return Renewal{Renewal::Kind::renewed, fresh};
 }
 
 namespace {
@@ -621,8 +664,9 @@ QCoro::Task<> runPass(SyncEngine::Context* context, QString folder, SyncEngine::
 } // namespace
 
 SyncEngine::SyncEngine(std::shared_ptr<const SyncBackend> api, std::shared_ptr<SessionStore> store,
-                       QString ledgerPath, Clock now)
-    : m_context(new Context(std::move(api), std::move(store), std::move(ledgerPath), std::move(now))) {
+                       QString ledgerPath, Clock now, SteadyClock steady)
+    : m_context(new Context(std::move(api), std::move(store), std::move(ledgerPath), std::move(now),
+                            std::move(steady))) {
     qRegisterMetaType<velotta::RideEvent>();
     // Emitting from the engine's thread is safe; receivers get the event queued to their own thread.
     m_context->onRide = [this](const RideEvent& event) { emit rideFinished(event); };

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,8 +29,11 @@ public:
 
     static constexpr qint64 maxBytes = 15728640; // 15 MiB: larger files are never uploaded
 
+    // A clock that only moves forward, in milliseconds; an empty one reads std::chrono::steady_clock.
+    using SteadyClock = std::function<std::chrono::milliseconds()>;
+
     SyncEngine(std::shared_ptr<const SyncBackend> api, std::shared_ptr<SessionStore> store,
-               QString ledgerPath, Clock now = &Instant::now);
+               QString ledgerPath, Clock now = &Instant::now, SteadyClock steady = {});
     ~SyncEngine() override;
 
     // One pass over folder. Never fails: every problem ends up in the ledger or in the result.

@@ -174,7 +174,7 @@ QCoro::Task<> OneShot::signOutJob() {
     if (!self) {
         co_return;
     }
-    if (left.state != SessionStore::Lookup::State::empty) {
+    if (left.state != SessionStore::Lookup::State::empty || left.held) {
         m_errors.line(QStringLiteral("velotta-sync: the saved sign-in could not be removed (the secret store "
                                      "did not answer)"));
         finish(failed);
@@ -182,6 +182,12 @@ QCoro::Task<> OneShot::signOutJob() {
     }
     m_out.line(wasSignedIn ? QStringLiteral("Signed out; the record of sent rides is kept")
                            : QStringLiteral("Not signed in"));
+    // The backend is told before the program ends (bounded by the client's time-out); the result
+    // stands either way.
+    co_await m_model.backendSignOutsJob();
+    if (!self) {
+        co_return;
+    }
     finish(completed);
 }
 

@@ -6,6 +6,7 @@
 #include "app/ridebook.h"
 #include "app/ridenotices.h"
 #include "backend/velottaapi.h"
+#include "core/sessioncache.h"
 #include "headless/headlessfrontend.h"
 #include "headless/oneshot.h"
 #include "headless/ridereport.h"
@@ -197,7 +198,8 @@ int main(int argc, char** argv) {
 
     // From here a Ctrl-C waits for the event loop, so it cannot cut a start-up pass short.
     StopSignals stopSignals;
-    auto store = std::make_shared<KeychainStore>();
+    // A renewed session the keyring could not take is held in memory until it can.
+    auto store = std::make_shared<SessionCache>(std::make_shared<KeychainStore>());
     WakeMonitor wakeMonitor;
     AppModel::Services services(VelottaAPI::live());
     services.store = store;

@@ -263,46 +263,63 @@ SessionStore::Lookup KeychainStore::lookup() {
 }
 
 void KeychainStore::save(const std::optional<RiderSession>& session) {
+    write(session);
+}
+
+bool KeychainStore::write(const std::optional<RiderSession>& session) {
     if (!session) {
         const Outcome outcome = runJob(Operation::remove, m_service, {}, m_timeout);
-        qCDebug(logStore) << (outcome.answer == Answer::unavailable ? "could not remove the session of"
-                                                                    : "session removed for")
+        const bool removed = outcome.answer != Answer::unavailable;
+        qCDebug(logStore) << (removed ? "session removed for" : "could not remove the session of")
                           << m_service;
-        return;
+        return removed;
     }
     // The write replaces the item in place; deleting first would lose the stored session whenever
     // the add then fails.
     auto data = encode(*session);
     if (!data) {
         qCDebug(logStore) << "session not saved: its expiry is not a finite time";
-        return;
+        return false;
     }
     const Outcome outcome = runJob(Operation::write, m_service, std::move(*data), m_timeout);
-    qCDebug(logStore) << (outcome.answer == Answer::value ? "session saved for"
-                                                          : "could not save the session of")
-                      << m_service;
+    const bool saved = outcome.answer == Answer::value;
+    qCDebug(logStore) << (saved ? "session saved for" : "could not save the session of") << m_service;
+    return saved;
 }
 
-std::optional<QByteArray> KeychainStore::encode(const RiderSession& session) {
-    const double seconds = session.expiresAt.referenceSeconds();
+namespace {
+
+// The shortest plain decimal that reads back as exactly the same double.
+bool appendSeconds(QByteArray& json, double seconds) {
     if (!std::isfinite(seconds))
-        return std::nullopt;
-    // The shortest plain decimal that reads back as exactly the same double.
+        return false;
     char number[400];
     const auto written =
         std::to_chars(std::begin(number), std::end(number), seconds, std::chars_format::fixed);
     if (written.ec != std::errc())
-        return std::nullopt;
+        return false;
+    json.append(number, written.ptr - number);
+    return true;
+}
 
+} // namespace
+
+std::optional<QByteArray> KeychainStore::encode(const RiderSession& session) {
     QByteArray json = "{\"accessToken\":";
     appendJsonString(json, session.accessToken);
     json += ",\"refreshToken\":";
     appendJsonString(json, session.refreshToken);
     json += ",\"expiresAt\":";
-    json.append(number, written.ptr - number);
+    if (!appendSeconds(json, session.expiresAt.referenceSeconds()))
+        return std::nullopt;
     if (session.email) {
         json += ",\"email\":";
         appendJsonString(json, *session.email);
+    }
+    // Left out when unknown or not finite: the expiresAt above still judges such a session.
+    if (session.localExpiresAt && std::isfinite(session.localExpiresAt->referenceSeconds())) {
+        json += ",\"localExpiresAt\":";
+        appendSeconds(json, session.localExpiresAt->referenceSeconds());
     }
     json += '}';
     return json;
@@ -329,6 +346,10 @@ std::optional<RiderSession> KeychainStore::decode(const QByteArray& data) {
     session.expiresAt = Instant::fromReferenceSeconds(expiresAt.toDouble());
     if (email.isString())
         session.email = email.toString();
+    // Written by later versions only; anything but a finite number is ignored.
+    const QJsonValue localExpiresAt = object.value(QLatin1String("localExpiresAt"));
+    if (localExpiresAt.isDouble() && std::isfinite(localExpiresAt.toDouble()))
+        session.localExpiresAt = Instant::fromReferenceSeconds(localExpiresAt.toDouble());
     return session;
 }
 

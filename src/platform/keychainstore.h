@@ -38,6 +38,8 @@ public:
     // A session replaces the stored one in a single write, so a failed write leaves the old one in
     // place; nothing removes it. Failures are swallowed.
     void save(const std::optional<RiderSession>& session) override;
+    // save(), telling whether the store took the write (a removal of nothing counts as taken).
+    bool write(const std::optional<RiderSession>& session) override;
     // found / empty (no item, or an item that is not a valid session) / unavailable (no session bus,
     // no secret service, a locked or missing collection, a time-out, any other error).
     Lookup lookup() override;
@@ -46,10 +48,11 @@ public:
     std::chrono::milliseconds timeout() const { return m_timeout; }
 
     // The stored form: {"accessToken":..,"refreshToken":..,"expiresAt":<seconds since 2001-01-01
-    // UTC>,"email":..}, "email" left out when absent. Nothing when the expiry is not a finite number.
+    // UTC>,"email":..,"localExpiresAt":<seconds since 2001-01-01 UTC>}, "email" and
+    // "localExpiresAt" left out when absent. Nothing when the expiry is not a finite number.
     static std::optional<QByteArray> encode(const RiderSession& session);
-    // Needs the first three keys with their types; "email" may be missing or null; other keys are
-    // ignored.
+    // Needs the first three keys with their types; "email" may be missing or null;
+    // "localExpiresAt" may be missing (items of earlier versions); other keys are ignored.
     static std::optional<RiderSession> decode(const QByteArray& data);
 
 private:

@@ -799,6 +799,32 @@ private slots:
         QCOMPARE(model.signInFlow()->stage(), AppModel::SignInStage::email);
     }
 
+    // A backend that never answers the logout holds nothing up: the rider is signed out at once and
+    // the store is emptied; the logout carries the session's token.
+    void signOutNeverWaitsForTheBackend() {
+        Rig rig(RiderSession{"t1", "rt1", Instant::now() + 3600, QStringLiteral("rider@velotta.test")});
+        AppModel& model = rig.make();
+        QVERIFY(model.signedIn());
+        rig.server.enqueue(Response::hang());
+        QSignalSpy received(&rig.server, &ScriptedServer::requestReceived);
+        model.signOut();
+        QVERIFY(!model.signedIn());
+        QTRY_VERIFY(!rig.store->stored());
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 10'000);
+        const auto request = rig.server.requests().last();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.target, QByteArray("/auth/v1/logout?scope=local"));
+        QCOMPARE(request.header("Authorization"), QByteArray("Bearer t1"));
+        QCOMPARE(request.header("apikey"), QByteArray("anon-key"));
+        // Signing in again while the logout still hangs works as ever.
+        model.signInFlow()->setEmail("rider@example.com");
+        model.signInFlow()->setCode("111111");
+        rig.server.enqueue(Response::json(200, tokenReply("t2", QStringLiteral("rider@example.com"))));
+        run(model.signInFlow()->verifyJob());
+        QVERIFY(model.signedIn());
+        QCOMPARE(rig.store->stored()->accessToken, QStringLiteral("t2"));
+    }
+
     void signInAppliesOpenAtLoginOnceAndSignOutKeepsTheLedger() {
         Rig rig(std::nullopt);
         rig.addRide("a.fit");
@@ -818,11 +844,16 @@ private slots:
 
         model.setOpenAtLogin(false);
         QVERIFY(!model.openAtLogin());
+        rig.server.enqueue(Response::answer(204));
         model.signOut();
         QVERIFY(!model.signedIn());
         QTRY_VERIFY(!rig.store->stored()); // the store is told off the main thread
         QVERIFY(!model.lastResult());
         QCOMPARE(model.sentTotal(), 1);
+        // And the backend, so that the session's refresh token stops working.
+        QTRY_COMPARE(rig.server.requests().size(), 2); // the rides go to a fake; the rest comes here
+        QCOMPARE(rig.server.requests()[1].target, QByteArray("/auth/v1/logout?scope=local"));
+        QCOMPARE(rig.server.requests()[1].header("Authorization"), QByteArray("Bearer acc"));
 
         model.signInFlow()->setCode("222222");
         rig.server.enqueue(Response::json(200, tokenReply("acc2", QStringLiteral("rider@example.com"))));
@@ -853,12 +884,15 @@ private slots:
         QCOMPARE(requests[2].json(), QJsonObject({{"action", "poll"}, {"code", "A"}, {"secret", "s-A"}}));
         QCOMPARE(rig.store->stored()->accessToken, QStringLiteral("x"));
 
-        // Signed out again, a new pairing loop starts afresh.
+        // Signed out again (the backend is told), a new pairing loop starts afresh.
+        rig.server.enqueue(Response::answer(204));
         model.signOut();
+        QTRY_COMPARE(rig.server.requests().size(), 4);
+        QCOMPARE(rig.server.requests()[3].target, QByteArray("/auth/v1/logout?scope=local"));
         QSignalSpy received(&rig.server, &ScriptedServer::requestReceived);
         model.phonePairing()->start();
         QVERIFY(received.wait(30'000));
-        QCOMPARE(rig.server.requests()[3].json(), QJsonObject({{"action", "start"}}));
+        QCOMPARE(rig.server.requests()[4].json(), QJsonObject({{"action", "start"}}));
         model.phonePairing()->stop();
     }
 

@@ -9,6 +9,8 @@
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QSslConfiguration>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 #include <memory>
@@ -74,8 +76,12 @@ private slots:
     void requestShape();
     void replies_data();
     void replies();
+    void lifetimeIsCountedOnThisComputer_data();
+    void lifetimeIsCountedOnThisComputer();
     void noReplyIsNetwork_data();
     void noReplyIsNetwork();
+    void refusedOrResetIsNoConnectionAtOnce_data();
+    void refusedOrResetIsNoConnectionAtOnce();
     void replyAtTheCapIsRead();
     void bigRideTravelsWhole();
     void redirectsAreNotFollowed_data();
@@ -347,6 +353,36 @@ void TestVelottaAPI::replies() {
     QCOMPARE(server.requests().size(), 1);
 }
 
+void TestVelottaAPI::lifetimeIsCountedOnThisComputer_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<double>("lifetime"); // 0: none
+    const QByteArray tokens = R"("access_token":"a","refresh_token":"r")";
+    QTest::newRow("expires_in") << "{" + tokens + R"(,"expires_in":3600,"expires_at":1})" << 3600.0;
+    QTest::newRow("fraction") << "{" + tokens + R"(,"expires_in":90.5})" << 90.5;
+    QTest::newRow("none") << "{" + tokens + R"(,"expires_at":1740003600})" << 0.0;
+    QTest::newRow("as text") << "{" + tokens + R"(,"expires_in":"3600"})" << 0.0;
+    QTest::newRow("zero") << "{" + tokens + R"(,"expires_in":0})" << 0.0;
+    QTest::newRow("negative") << "{" + tokens + R"(,"expires_in":-5})" << 0.0;
+    QTest::newRow("beyond a year") << "{" + tokens + R"(,"expires_in":1e300})" << 0.0;
+}
+
+void TestVelottaAPI::lifetimeIsCountedOnThisComputer() {
+    // The server's expires_at stays as it is; the lifetime gives the expiry by the local clock.
+    QFETCH(QByteArray, reply);
+    QFETCH(double, lifetime);
+    const auto session = VelottaAPI::session(reply, now);
+    QVERIFY(session);
+    QVERIFY(!session->steadyExpiresAt);
+    if (lifetime == 0) {
+        QVERIFY(!session->lifetime);
+        QVERIFY(!session->localExpiresAt);
+        return;
+    }
+    QCOMPARE(session->lifetime, std::optional(lifetime));
+    QVERIFY(session->localExpiresAt);
+    QCOMPARE(session->localExpiresAt->referenceSeconds(), (now + lifetime).referenceSeconds());
+}
+
 void TestVelottaAPI::noReplyIsNetwork_data() {
     QTest::addColumn<Response>("response");
     QTest::addColumn<bool>("listening");
@@ -375,6 +411,55 @@ void TestVelottaAPI::noReplyIsNetwork() {
     QCOMPARE(call(api, "sendCode"), QStringLiteral("network"));
     if (listening)
         QVERIFY(!server->requests().isEmpty());
+}
+
+QCoro::Task<> uploadInto(VelottaAPI api, QByteArray ride, std::optional<QString>* outcome) {
+    *outcome = describe(co_await api.upload(ride, QStringLiteral("access-1"), VelottaAPI::rideName));
+}
+
+void TestVelottaAPI::refusedOrResetIsNoConnectionAtOnce_data() {
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("server");
+    QTest::newRow("nothing listening") << "http"
+                                       << "closed";
+    QTest::newRow("nothing listening, TLS") << "https"
+                                            << "closed";
+    QTest::newRow("reset during the TLS handshake") << "https"
+                                                    << "reset on accept";
+    QTest::newRow("reset in the middle of the request") << "http"
+                                                        << "reset on the first bytes";
+}
+
+void TestVelottaAPI::refusedOrResetIsNoConnectionAtOnce() {
+    // With the usual minute of silence allowed: nothing more can come, so nothing is waited for.
+    QFETCH(QString, scheme);
+    QFETCH(QString, server);
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = listener.serverPort();
+    if (server == "closed") {
+        listener.close();
+    }
+    QObject::connect(&listener, &QTcpServer::newConnection, &listener, [&] {
+        while (QTcpSocket* socket = listener.nextPendingConnection()) {
+            if (server == "reset on accept") {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            // Closing with the request still unread resets the connection.
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                socket->abort();
+                socket->deleteLater();
+            });
+        }
+    });
+    const VelottaAPI api = client(QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(port)));
+    QCOMPARE(api.timeout(), VelottaAPI::defaultTimeout);
+    std::optional<QString> outcome;
+    auto uploading = uploadInto(api, QByteArray(4 * 1024 * 1024, 'x'), &outcome);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+    QCOMPARE(*outcome, QStringLiteral("unreachable: No connection"));
 }
 
 void TestVelottaAPI::replyAtTheCapIsRead() {

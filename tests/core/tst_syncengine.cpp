@@ -1,4 +1,5 @@
 #include "core/ledgerjournal.h"
+#include "core/sessioncache.h"
 #include "core/syncengine.h"
 #include "support/awaiting.h"
 #include "support/fakebackend.h"
@@ -320,6 +321,98 @@ private slots:
         QCOMPARE(r->backend.uploads()[0].token, QStringLiteral("old"));
         QCOMPARE(r->store->stored()->accessToken, QStringLiteral("old"));
         QCOMPARE(r->store->saves(), 0);
+    }
+
+    // The keyring takes no write while a pass renews the session (locked, restarting, too slow):
+    // the renewal spent the stored refresh token, so the renewed session is the only one left.
+    void renewedSessionOutlivesAStoreThatCannotTakeIt() {
+        auto r = std::make_unique<Rig>();
+        r->store = std::make_shared<MemoryStore>(session("old", clock.now() + 30));
+        auto cache = std::make_shared<SessionCache>(r->store);
+        r->engine = std::make_unique<SyncEngine>(std::make_shared<FakeBackend>(r->backend), cache,
+                                                 r->ledgerPath(), clock.clock(), clock.steady());
+        r->store->setRefusesWrites(true);
+        // The server takes each refresh token once: only the renewed one works afterwards.
+        r->backend.state->refreshAnswers = {Renewal(std::optional(session("new", clock.now() + 3600))),
+                                            Renewal(std::optional(session("newer", clock.now() + 7200)))};
+
+        r->folder.write("a.fit", 3000, settled());
+        QCOMPARE(await(r->engine->run(r->folder.path())).sent, 1);
+        QCOMPARE(r->store->stored()->accessToken, QStringLiteral("old")); // the write was lost
+
+        r->folder.write("b.fit", 3000, settled() + 1);
+        QCOMPARE(await(r->engine->run(r->folder.path())).sent, 1);
+        QCOMPARE(r->backend.uploads()[1].token, QStringLiteral("new"));
+        QCOMPARE(r->backend.refreshCount(), 1); // never the spent refresh token again
+
+        // Once the store takes writes again, the next pass leaves the renewed session in it.
+        r->store->setRefusesWrites(false);
+        r->folder.write("c.fit", 3000, settled() + 2);
+        QCOMPARE(await(r->engine->run(r->folder.path())).sent, 1);
+        QCOMPARE(r->store->stored()->accessToken, QStringLiteral("new"));
+        QCOMPARE(r->store->stored()->refreshToken, QStringLiteral("refresh-new"));
+        QVERIFY(!cache->holding());
+
+        // Once it expires it is renewed with its own refresh token.
+        clock.advance(3600);
+        r->folder.write("d.fit", 3000, settled() + 3);
+        QCOMPARE(await(r->engine->run(r->folder.path())).sent, 1);
+        QCOMPARE(r->backend.state->refreshes.last().refreshToken, QStringLiteral("refresh-new"));
+        QCOMPARE(r->store->stored()->accessToken, QStringLiteral("newer"));
+    }
+
+    // The local clock runs two hours ahead of the server's: the server's expires_at always looks
+    // past, but the token's lifetime counted on this computer's clocks does not.
+    void clockAheadOfTheServerRenewsOnce_data() {
+        QTest::addColumn<bool>("storedWithLocalExpiry");
+        QTest::addColumn<bool>("clockSetAheadMidway");
+        QTest::addColumn<int>("renewals");
+        QTest::newRow("stored by an earlier version") << false << false << 1;
+        QTest::newRow("stored with its local expiry") << true << false << 0;
+        QTest::newRow("clock set ahead after a renewal") << false << true << 1;
+    }
+    void clockAheadOfTheServerRenewsOnce() {
+        QFETCH(bool, storedWithLocalExpiry);
+        QFETCH(bool, clockSetAheadMidway);
+        QFETCH(int, renewals);
+        const double ahead = clockSetAheadMidway ? 0 : 7200; // the local clock minus the server's
+        const auto serverSession = [&](const QString& token) {
+            RiderSession answer = session(token, clock.now() - ahead + 3600);
+            answer.lifetime = 3600;
+            return answer;
+        };
+        RiderSession stored = serverSession("old");
+        stored.lifetime.reset(); // never stored
+        if (storedWithLocalExpiry) {
+            stored.localExpiresAt = clock.now() + 3000;
+        } else if (clockSetAheadMidway) {
+            stored.expiresAt = clock.now() + 30; // due for renewal at once
+        }
+        auto r = std::make_unique<Rig>();
+        r->store = std::make_shared<MemoryStore>(stored);
+        r->engine = std::make_unique<SyncEngine>(std::make_shared<FakeBackend>(r->backend), r->store,
+                                                 r->ledgerPath(), clock.clock(), clock.steady());
+        for (int i = 0; i < 6; ++i) {
+            r->backend.state->refreshAnswers.append(
+                Renewal(std::optional(serverSession(QString("t%1").arg(i)))));
+        }
+
+        // A ride every ten minutes for forty minutes.
+        for (int ride = 0; ride < 5; ++ride) {
+            if (clockSetAheadMidway && ride == 2) {
+                clock.set(clock.now() + 7200); // the wall clock jumps; the monotonic one does not
+            }
+            r->folder.write(QString("ride%1.fit").arg(ride), 3000, clock.now() - 3600);
+            QCOMPARE(await(r->engine->run(r->folder.path())).sent, 1);
+            clock.advance(600);
+        }
+        QCOMPARE(r->backend.refreshCount(), renewals);
+        if (renewals > 0) {
+            // What the store keeps judges the session after a restart by the local clock.
+            const auto kept = r->store->stored();
+            QVERIFY(kept && kept->localExpiresAt);
+            QVERIFY(clockSetAheadMidway || *kept->localExpiresAt - clock.now() > 0);
+        }
     }
 
     void unauthorizedEarnsOneRenewal() {

@@ -1,6 +1,7 @@
 // The backend client and the sync engine end to end against the local stand-in: sign-in, renewal,
 // uploads, a refused token renewed mid-pass, and a temporary server fault retried later.
 #include "backend/velottaapi.h"
+#include "core/sessioncache.h"
 #include "core/syncengine.h"
 #include "devbackendprocess.h"
 #include "httpclient.h"
@@ -10,6 +11,7 @@
 #include "support/ridefolder.h"
 
 #include <QJsonArray>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -126,6 +128,76 @@ private slots:
         folder.writeBytes("copy-of-a.fit", RideFolder::fitBytes(3000), old + 4);
         QCOMPARE(await(engine.run(folder.path())).sent, 1);
         QCOMPARE(int(rides().size()), before + 4);
+    }
+
+    // The keyring loses the write of a renewed session: the stand-in refuses the spent refresh token
+    // after its grace, so only the session held in memory keeps the rider signed in.
+    void renewedSessionOutlivesAKeyringThatLostIt() {
+        const auto signedIn = awaitTask(
+            m_api->signIn(QStringLiteral("review@velotta.test"), QStringLiteral("review-pass-123")));
+        QVERIFY(signedIn.ok());
+        RiderSession stored = signedIn.value();
+        stored.lifetime.reset();
+        stored.localExpiresAt.reset();
+        stored.expiresAt = m_clock.now() + 30; // due for renewal at once
+        auto keyring = std::make_shared<MemoryStore>(stored);
+        keyring->setRefusesWrites(true);
+        RideFolder folder;
+        QTemporaryDir data;
+        SyncEngine engine(std::make_shared<VelottaAPI>(*m_api), std::make_shared<SessionCache>(keyring),
+                          data.filePath("sent.json"), m_clock.clock(), m_clock.steady());
+        const Instant old = m_clock.now() - 600;
+        folder.write("a.fit", 3100, old);
+        QCOMPARE(await(engine.run(folder.path())).sent, 1);
+        QCOMPARE(keyring->stored(), std::optional(stored)); // the renewal did not reach the keyring
+
+        // An hour later the renewed session is due itself; the spent token would be refused now.
+        m_dev->postJson("/_dev/clock", {{"advance", 3600}});
+        m_clock.advance(3600);
+        folder.write("b.fit", 3200, old + 1);
+        PassResult expected;
+        expected.sent = 1;
+        QCOMPARE(await(engine.run(folder.path())), expected);
+
+        keyring->setRefusesWrites(false);
+        folder.write("c.fit", 3300, old + 2);
+        QCOMPARE(await(engine.run(folder.path())), expected);
+        QVERIFY(keyring->stored()->refreshToken != stored.refreshToken);
+        const auto renewed = awaitTask(m_api->refresh(*keyring->stored()));
+        QVERIFY(renewed.ok() && renewed.value()); // what the keyring holds still works
+    }
+
+    void signOutEndsTheSessionAtTheBackend_data() {
+        QTest::addColumn<bool>("accessExpired");
+        QTest::newRow("access token valid") << false;
+        QTest::newRow("access token expired") << true;
+    }
+    void signOutEndsTheSessionAtTheBackend() {
+        QFETCH(bool, accessExpired);
+        const auto signedIn = awaitTask(
+            m_api->signIn(QStringLiteral("review@velotta.test"), QStringLiteral("review-pass-123")));
+        QVERIFY(signedIn.ok());
+        const auto other = awaitTask(
+            m_api->signIn(QStringLiteral("review@velotta.test"), QStringLiteral("review-pass-123")));
+        if (accessExpired) {
+            m_dev->postJson("/_dev/clock", {{"advance", 3601}});
+        }
+        QVERIFY(awaitTask(m_api->logout(signedIn.value())));
+        const auto refused = awaitTask(m_api->refresh(signedIn.value()));
+        QVERIFY(refused.ok());
+        QVERIFY(!refused.value());
+        // Only this computer's session ended.
+        const auto kept = awaitTask(m_api->refresh(other.value()));
+        QVERIFY(kept.ok() && kept.value());
+    }
+
+    void signOutToNothingListeningEndsPromptly() {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const VelottaAPI api(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort())),
+                             DevBackendProcess::anonKey);
+        closed.close();
+        QVERIFY(!awaitTask(api.logout(RiderSession{"a", "r", Instant::now() + 3600, {}})));
     }
 
     void pairsThroughThePhone() {

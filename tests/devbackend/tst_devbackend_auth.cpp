@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 namespace {
 const QString demoRider = QStringLiteral("rider@velotta.test");
@@ -51,6 +52,12 @@ private slots:
     void refreshRotatesWithReuseGrace();
     void graceCoversOnlyThePreviousToken();
     void refreshUnknownOrRevoked();
+
+    void logoutEndsSessionsByScope_data();
+    void logoutEndsSessionsByScope();
+    void logoutAndUserRefuseWithoutAValidToken_data();
+    void logoutAndUserRefuseWithoutAValidToken();
+    void userAnswersWithTheUser();
 
     void consoleShowsNoTokens();
 
@@ -556,6 +563,122 @@ void AuthTest::refreshUnknownOrRevoked() {
     QCOMPARE(upload.status, 401);
     QCOMPARE(m_http->send("POST", QStringLiteral("/_dev/riders/ghost@velotta.test/revoke"), {}, {}).status,
              404);
+}
+
+void AuthTest::logoutEndsSessionsByScope_data() {
+    QTest::addColumn<QString>("scope");
+    QTest::addColumn<bool>("ownEnds");
+    QTest::addColumn<bool>("otherEnds");
+    QTest::newRow("no scope: global") << QString() << true << true;
+    QTest::newRow("global") << QStringLiteral("global") << true << true;
+    QTest::newRow("local") << QStringLiteral("local") << true << false;
+    QTest::newRow("others") << QStringLiteral("others") << false << true;
+}
+
+void AuthTest::logoutEndsSessionsByScope() {
+    QFETCH(QString, scope);
+    QFETCH(bool, ownEnds);
+    QFETCH(bool, otherEnds);
+    const QJsonObject mine = signInWithPassword();
+    const QJsonObject other = signInWithPassword();
+    QVERIFY(!mine.isEmpty() && !other.isEmpty());
+    const QString access = mine.value(QStringLiteral("access_token")).toString();
+
+    const QString path =
+        scope.isEmpty() ? QStringLiteral("auth/v1/logout") : QStringLiteral("auth/v1/logout?scope=") + scope;
+    const HttpReply out = m_http->api(path, QJsonObject{}, access);
+    QCOMPARE(out.status, 204);
+    QVERIFY(out.body.isEmpty());
+
+    const QString notFound = QStringLiteral("Invalid Refresh Token: Refresh Token Not Found");
+    for (const auto& [session, ends] : {std::pair{mine, ownEnds}, std::pair{other, otherEnds}}) {
+        const HttpReply renewed = m_http->api(
+            tokenPath + QStringLiteral("refresh_token"),
+            {{QStringLiteral("refresh_token"), session.value(QStringLiteral("refresh_token")).toString()}});
+        if (ends) {
+            expectAuthError(renewed, 400, QStringLiteral("refresh_token_not_found"), notFound);
+        } else {
+            QCOMPARE(renewed.status, 200);
+            m_issuedTokens << renewed.json().value(QStringLiteral("access_token")).toString()
+                           << renewed.json().value(QStringLiteral("refresh_token")).toString();
+        }
+    }
+    // The ended session's access token no longer reaches the auth service (it passes the gateway of
+    // the functions until it expires, as a signed token would).
+    const HttpReply user = m_http->get(QStringLiteral("/auth/v1/user"), HttpClient::apiHeaders(access));
+    if (ownEnds) {
+        expectAuthError(user, 403, QStringLiteral("session_not_found"),
+                        QStringLiteral("Session from session_id claim in JWT does not exist"));
+        // A second logout with it is refused the same way.
+        expectAuthError(m_http->api(path, QJsonObject{}, access), 403, QStringLiteral("session_not_found"),
+                        QStringLiteral("Session from session_id claim in JWT does not exist"));
+    } else {
+        QCOMPARE(user.status, 200);
+    }
+}
+
+void AuthTest::logoutAndUserRefuseWithoutAValidToken_data() {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("logout") << QByteArray("POST") << QStringLiteral("/auth/v1/logout");
+    QTest::newRow("user") << QByteArray("GET") << QStringLiteral("/auth/v1/user");
+}
+
+void AuthTest::logoutAndUserRefuseWithoutAValidToken() {
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    const QByteArray body = method == "POST" ? QByteArray("{}") : QByteArray();
+    const HeaderList keyOnly{{"apikey", DevBackendProcess::anonKey}, {"Content-Type", "application/json"}};
+    expectAuthError(m_http->send(method, path, body, keyOnly), 401, QStringLiteral("no_authorization"),
+                    QStringLiteral("This endpoint requires a valid Bearer token"));
+    expectAuthError(m_http->send(method, path, body, HttpClient::apiHeaders(QStringLiteral("abcdef"))), 403,
+                    QStringLiteral("bad_jwt"),
+                    QStringLiteral("invalid JWT: unable to parse or verify signature, token is malformed"));
+    // The publishable key is a valid token, of no user.
+    expectAuthError(m_http->send(method, path, body, HttpClient::apiHeaders()), 403,
+                    QStringLiteral("bad_jwt"), QStringLiteral("invalid claim: missing sub claim"));
+    // The gateway still wants the key first.
+    const QJsonObject session = signInWithPassword();
+    const QString access = session.value(QStringLiteral("access_token")).toString();
+    const HttpReply noKey =
+        m_http->send(method, path, body, {{"Authorization", "Bearer " + access.toUtf8()}});
+    QCOMPARE(noKey.status, 401);
+    QCOMPARE(noKey.json().value(QStringLiteral("message")).toString(),
+             QStringLiteral("No API key found in request"));
+    // An expired access token.
+    advanceClock(3601);
+    expectAuthError(
+        m_http->send(method, path, body, HttpClient::apiHeaders(access)), 403, QStringLiteral("bad_jwt"),
+        QStringLiteral("invalid JWT: unable to parse or verify signature, token has invalid claims: "
+                       "token is expired"));
+    if (method == "POST") {
+        expectAuthError(m_http->send(method, path + QStringLiteral("?scope=everywhere"), body,
+                                     HttpClient::apiHeaders(access)),
+                        400, QStringLiteral("validation_failed"),
+                        QStringLiteral("Unsupported logout scope \"everywhere\""));
+    }
+}
+
+void AuthTest::userAnswersWithTheUser() {
+    const QJsonObject session = signInWithPassword();
+    const QString access = session.value(QStringLiteral("access_token")).toString();
+    const HttpReply reply = m_http->get(QStringLiteral("/auth/v1/user"), HttpClient::apiHeaders(access));
+    QCOMPARE(reply.status, 200);
+    const QJsonObject user = reply.json();
+    QCOMPARE(user.value(QStringLiteral("id")).toString(),
+             session.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString());
+    QCOMPARE(user.value(QStringLiteral("aud")).toString(), QStringLiteral("authenticated"));
+    QCOMPARE(user.value(QStringLiteral("role")).toString(), QStringLiteral("authenticated"));
+    QCOMPARE(user.value(QStringLiteral("email")).toString(), reviewRider);
+    for (const char* key : {"created_at", "updated_at", "last_sign_in_at", "email_confirmed_at"}) {
+        QVERIFY2(
+            QDateTime::fromString(user.value(QLatin1String(key)).toString(), Qt::ISODateWithMs).isValid(),
+            key);
+    }
+    QCOMPARE(
+        user.value(QStringLiteral("app_metadata")).toObject().value(QStringLiteral("provider")).toString(),
+        QStringLiteral("email"));
+    QVERIFY(user.value(QStringLiteral("user_metadata")).isObject());
 }
 
 void AuthTest::consoleShowsNoTokens() {

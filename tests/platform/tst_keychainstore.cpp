@@ -93,6 +93,15 @@ void KeychainStoreTest::encodesTheStoredForm_data() {
                         Instant::fromReferenceSeconds(-0.5),
                         {}}
         << QByteArray(R"({"accessToken":"a\"b\\c","refreshToken":"r\n","expiresAt":-0.5})");
+    RiderSession local = session(760000000, std::nullopt);
+    local.localExpiresAt = Instant::fromReferenceSeconds(760007200.5);
+    local.lifetime = 3600;                                   // not stored
+    local.steadyExpiresAt = std::chrono::milliseconds(1234); // not stored
+    QTest::newRow("expiry by the local clock")
+        << local
+        << QByteArray(
+               R"({"accessToken":"access-token-1","refreshToken":"refresh-token-1","expiresAt":760000000,)"
+               R"("localExpiresAt":760007200.5})");
     QTest::newRow("lone surrogate")
         << RiderSession{QStringLiteral("a"), QStringLiteral("r"), Instant::fromReferenceSeconds(1),
                         QStringLiteral("x") + QChar(0xdc00)}
@@ -166,6 +175,16 @@ void KeychainStoreTest::decodes_data() {
         << QByteArray(R"({"accessToken":"a\b","refreshToken":"r\u0001","expiresAt":1.5,"email":"x\ud800"})")
         << std::optional(RiderSession{"a\b", QStringLiteral("r\u0001"), Instant::fromReferenceSeconds(1.5),
                                       QStringLiteral("x") + QChar(0xd800)});
+    RiderSession withLocal{"a", "r", Instant::fromReferenceSeconds(2), "e"};
+    withLocal.localExpiresAt = Instant::fromReferenceSeconds(7202.25);
+    QTest::newRow("local expiry")
+        << QByteArray(
+               R"({"accessToken":"a","refreshToken":"r","expiresAt":2,"email":"e","localExpiresAt":7202.25})")
+        << std::optional(withLocal);
+    // A local expiry that is not a number is ignored: the session still loads, judged by expiresAt.
+    QTest::newRow("local expiry as text")
+        << QByteArray(R"({"accessToken":"a","refreshToken":"r","expiresAt":2,"localExpiresAt":"soon"})")
+        << std::optional(RiderSession{"a", "r", Instant::fromReferenceSeconds(2), {}});
     QTest::newRow("expiresAt as text")
         << QByteArray(R"({"accessToken":"a","refreshToken":"r","expiresAt":"1.5"})") << none;
     QTest::newRow("no refreshToken") << QByteArray(R"({"accessToken":"a","expiresAt":1.5})") << none;
@@ -185,7 +204,11 @@ void KeychainStoreTest::decodes_data() {
 void KeychainStoreTest::decodes() {
     QFETCH(QByteArray, json);
     QFETCH(std::optional<RiderSession>, expected);
-    QCOMPARE(KeychainStore::decode(json), expected);
+    const auto decoded = KeychainStore::decode(json);
+    QCOMPARE(decoded, expected);
+    if (decoded) {
+        QCOMPARE(decoded->localExpiresAt, expected->localExpiresAt);
+    }
 }
 
 void KeychainStoreTest::defaultsToTheBundleId() {

@@ -3,6 +3,8 @@
 // bus and keyring; anywhere else it skips rather than touch the user's own keyring.
 #include "platform/keychainstore.h"
 
+#include "core/sessioncache.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -129,6 +131,7 @@ private slots:
     void worksFromAnyThread();
     void noTokenInTheClear();
     void lockedCollectionIsUnavailable();
+    void renewedSessionOutlivesALockedKeyring();
 
 private:
     QString m_service;
@@ -310,6 +313,34 @@ void KeychainStoreKeyringTest::lockedCollectionIsUnavailable() {
 
     QVERIFY(setLocked(false));
     QCOMPARE(store.load(), std::optional(saved));
+    QCOMPARE(items(m_service).size(), 1);
+}
+
+void KeychainStoreKeyringTest::renewedSessionOutlivesALockedKeyring() {
+    if (qEnvironmentVariableIsEmpty("VELOTTA_TEST_KEYRING_PASSWORD"))
+        QSKIP("needs the keyring password of scripts/with-test-session");
+    auto keychain = std::make_shared<KeychainStore>(m_service, 2000ms);
+    SessionCache store(keychain);
+    const RiderSession spent = session(QStringLiteral("spent"));
+    QVERIFY(store.write(spent));
+
+    // The keyring locks while a pass renews the session: the renewed one is the only one that works.
+    QVERIFY(setLocked(true));
+    auto relock = qScopeGuard([] { setLocked(false); });
+    RiderSession renewed = session(QStringLiteral("renewed"));
+    renewed.localExpiresAt = Instant::fromReferenceSeconds(787657921.5);
+    QVERIFY(!keychain->write(renewed)); // the keyring says it did not take it
+    QVERIFY(!store.write(renewed));
+    const auto whileLocked = store.lookup();
+    QCOMPARE(whileLocked.state, SessionStore::Lookup::State::found);
+    QCOMPARE(whileLocked.session, std::optional(renewed));
+    QVERIFY(whileLocked.held);
+
+    // Unlocked, the next read leaves it in the keyring, where a restart finds it.
+    QVERIFY(setLocked(false));
+    QCOMPARE(store.lookup().session, std::optional(renewed));
+    QVERIFY(!store.holding());
+    QCOMPARE(KeychainStore(m_service).load(), std::optional(renewed));
     QCOMPARE(items(m_service).size(), 1);
 }
 

@@ -31,11 +31,20 @@ public:
         QMutexLocker lock(&m_mutex);
         m_unavailable = unavailable;
     }
+    // A keyring that answers reads but loses every write (locked for writing, restarting, too slow).
+    void setRefusesWrites(bool refuses) {
+        QMutexLocker lock(&m_mutex);
+        m_refusesWrites = refuses;
+    }
     void save(const std::optional<RiderSession>& session) override {
         QMutexLocker lock(&m_mutex);
         ++m_saves;
-        if (!m_unavailable) {
+        if (!m_unavailable && !m_refusesWrites) {
             m_session = session;
+            if (m_session) { // what the keyring keeps
+                m_session->lifetime.reset();
+                m_session->steadyExpiresAt.reset();
+            }
         }
     }
 
@@ -58,6 +67,7 @@ private:
     int m_loads = 0;
     int m_saves = 0;
     bool m_unavailable = false;
+    bool m_refusesWrites = false;
 };
 
 } // namespace velotta::test

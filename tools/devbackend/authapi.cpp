@@ -6,6 +6,7 @@
 #include "gateway.h"
 #include "jsonbody.h"
 #include "mailbox.h"
+#include "options.h"
 #include "reply.h"
 #include "riders.h"
 #include "sessions.h"
@@ -169,6 +170,85 @@ void AuthApi::token(const httplib::Request& request, httplib::Response& response
         return;
     }
     Reply::json(response, 200, Reply::session(std::get<IssuedSession>(renewed), m_state.clock.now()));
+}
+
+std::optional<SessionOwner> AuthApi::authenticate(const httplib::Request& request,
+                                                  httplib::Response& response) {
+    const QString authorization = QString::fromStdString(request.get_header_value("Authorization")).trimmed();
+    const bool bearer = authorization.size() > 7 &&
+                        authorization.left(7).compare(QLatin1String("bearer "), Qt::CaseInsensitive) == 0;
+    if (!bearer) {
+        Reply::authError(response, 401, QStringLiteral("no_authorization"),
+                         QStringLiteral("This endpoint requires a valid Bearer token"));
+        return std::nullopt;
+    }
+    const QString token = authorization.mid(7).trimmed();
+    if (token == m_state.options.anonKey) {
+        // The publishable key is a valid token of no user.
+        Reply::authError(response, 403, QStringLiteral("bad_jwt"),
+                         QStringLiteral("invalid claim: missing sub claim"));
+        return std::nullopt;
+    }
+    const auto owner = m_state.sessions.ownerOf(token);
+    if (const auto* failure = std::get_if<Sessions::AccessFailure>(&owner)) {
+        switch (*failure) {
+        case Sessions::AccessFailure::SessionEnded:
+            Reply::authError(response, 403, QStringLiteral("session_not_found"),
+                             QStringLiteral("Session from session_id claim in JWT does not exist"));
+            break;
+        case Sessions::AccessFailure::Expired:
+            Reply::authError(
+                response, 403, QStringLiteral("bad_jwt"),
+                QStringLiteral("invalid JWT: unable to parse or verify signature, token has invalid "
+                               "claims: token is expired"));
+            break;
+        case Sessions::AccessFailure::Invalid:
+            Reply::authError(
+                response, 403, QStringLiteral("bad_jwt"),
+                QStringLiteral("invalid JWT: unable to parse or verify signature, token is malformed"));
+            break;
+        }
+        return std::nullopt;
+    }
+    return std::get<SessionOwner>(owner);
+}
+
+void AuthApi::logout(const httplib::Request& request, httplib::Response& response) {
+    // The scope is checked before the token, as the auth service does.
+    const std::string scopeText = request.has_param("scope") ? request.get_param_value("scope") : "global";
+    Sessions::LogoutScope scope = Sessions::LogoutScope::Global;
+    if (scopeText == "local") {
+        scope = Sessions::LogoutScope::Local;
+    } else if (scopeText == "others") {
+        scope = Sessions::LogoutScope::Others;
+    } else if (scopeText != "global") {
+        Reply::authError(
+            response, 400, QStringLiteral("validation_failed"),
+            QStringLiteral("Unsupported logout scope \"%1\"").arg(QString::fromStdString(scopeText)));
+        return;
+    }
+    const auto owner = authenticate(request, response);
+    if (!owner) {
+        return;
+    }
+    const int ended = m_state.sessions.logout(*owner, scope);
+    m_state.console.line(QStringLiteral("signed out (%1): %2, %3 session(s) ended")
+                             .arg(QString::fromStdString(scopeText), owner->email)
+                             .arg(ended));
+    response.status = 204;
+}
+
+void AuthApi::user(const httplib::Request& request, httplib::Response& response) {
+    const auto owner = authenticate(request, response);
+    if (!owner) {
+        return;
+    }
+    const auto rider = m_state.riders.find(owner->email);
+    QJsonObject user = Reply::user(owner->userId, owner->email, owner->createdAt, m_state.clock.now());
+    if (rider && !rider->confirmed) {
+        user.remove(QStringLiteral("email_confirmed_at"));
+    }
+    Reply::json(response, 200, user);
 }
 
 } // namespace velotta::devbackend

@@ -177,6 +177,11 @@ void DevBackend::installRoutes() {
     s.Post("/auth/v1/token", api(Endpoint::Token, [this](const Request& q, Response& r, const Caller&) {
                m_auth.token(q, r);
            }));
+    s.Post("/auth/v1/logout", api(Endpoint::Logout, [this](const Request& q, Response& r, const Caller&) {
+               m_auth.logout(q, r);
+           }));
+    s.Get("/auth/v1/user",
+          api(Endpoint::User, [this](const Request& q, Response& r, const Caller&) { m_auth.user(q, r); }));
     s.Post("/functions/v1/mac-pair",
            api(Endpoint::MacPair,
                [this](const Request& q, Response& r, const Caller& c) { m_functions.macPair(q, r, c); }));

@@ -6,8 +6,9 @@
 
 namespace velotta::devbackend {
 
-// The backend calls the client makes (the token endpoint serves both grants).
-enum class Endpoint { Otp, Verify, Token, MacPair, FitUpload };
+// The backend calls the client makes (the token endpoint serves both grants), and the auth service's
+// own user and logout endpoints.
+enum class Endpoint { Otp, Verify, Token, MacPair, FitUpload, Logout, User };
 
 inline QString endpointName(Endpoint endpoint) {
     switch (endpoint) {
@@ -21,13 +22,17 @@ inline QString endpointName(Endpoint endpoint) {
         return QStringLiteral("mac-pair");
     case Endpoint::FitUpload:
         return QStringLiteral("fit-upload");
+    case Endpoint::Logout:
+        return QStringLiteral("logout");
+    case Endpoint::User:
+        return QStringLiteral("user");
     }
     return {};
 }
 
 inline std::optional<Endpoint> endpointNamed(const QString& name) {
-    for (Endpoint e :
-         {Endpoint::Otp, Endpoint::Verify, Endpoint::Token, Endpoint::MacPair, Endpoint::FitUpload}) {
+    for (Endpoint e : {Endpoint::Otp, Endpoint::Verify, Endpoint::Token, Endpoint::MacPair,
+                       Endpoint::FitUpload, Endpoint::Logout, Endpoint::User}) {
         if (endpointName(e) == name) {
             return e;
         }
@@ -36,7 +41,8 @@ inline std::optional<Endpoint> endpointNamed(const QString& name) {
 }
 
 inline bool isAuthEndpoint(Endpoint endpoint) {
-    return endpoint == Endpoint::Otp || endpoint == Endpoint::Verify || endpoint == Endpoint::Token;
+    return endpoint == Endpoint::Otp || endpoint == Endpoint::Verify || endpoint == Endpoint::Token ||
+           endpoint == Endpoint::Logout || endpoint == Endpoint::User;
 }
 
 } // namespace velotta::devbackend

@@ -45,20 +45,29 @@ void Reply::seeOther(httplib::Response& response, const QString& path) {
     response.set_content("See other\n", "text/plain");
 }
 
-QJsonObject Reply::session(const IssuedSession& session, Millis now) {
+QJsonObject Reply::user(const QString& id, const QString& email, Millis createdAt, Millis now) {
     const QString at = Clock::iso(now);
-    const QJsonObject user{{QStringLiteral("id"), session.userId},
-                           {QStringLiteral("aud"), QStringLiteral("authenticated")},
-                           {QStringLiteral("role"), QStringLiteral("authenticated")},
-                           {QStringLiteral("email"), session.email},
-                           {QStringLiteral("email_confirmed_at"), at},
-                           {QStringLiteral("phone"), QString()},
-                           {QStringLiteral("last_sign_in_at"), at},
-                           {QStringLiteral("app_metadata"),
-                            QJsonObject{{QStringLiteral("provider"), QStringLiteral("email")},
-                                        {QStringLiteral("providers"), QJsonArray{QStringLiteral("email")}}}},
-                           {QStringLiteral("user_metadata"), QJsonObject{}},
-                           {QStringLiteral("updated_at"), at}};
+    const QString created = createdAt > 0 ? Clock::iso(createdAt) : at;
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("aud"), QStringLiteral("authenticated")},
+                       {QStringLiteral("role"), QStringLiteral("authenticated")},
+                       {QStringLiteral("email"), email},
+                       {QStringLiteral("email_confirmed_at"), created},
+                       {QStringLiteral("phone"), QString()},
+                       {QStringLiteral("confirmed_at"), created},
+                       {QStringLiteral("last_sign_in_at"), at},
+                       {QStringLiteral("app_metadata"),
+                        QJsonObject{{QStringLiteral("provider"), QStringLiteral("email")},
+                                    {QStringLiteral("providers"), QJsonArray{QStringLiteral("email")}}}},
+                       {QStringLiteral("user_metadata"), QJsonObject{}},
+                       {QStringLiteral("identities"), QJsonArray{}},
+                       {QStringLiteral("created_at"), created},
+                       {QStringLiteral("updated_at"), at},
+                       {QStringLiteral("is_anonymous"), false}};
+}
+
+QJsonObject Reply::session(const IssuedSession& session, Millis now) {
+    const QJsonObject user = Reply::user(session.userId, session.email, 0, now);
     return QJsonObject{{QStringLiteral("access_token"), session.accessToken},
                        {QStringLiteral("token_type"), QStringLiteral("bearer")},
                        {QStringLiteral("expires_in"), session.expiresIn},

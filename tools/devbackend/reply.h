@@ -28,6 +28,8 @@ struct Reply {
     // 303 to a path of this server.
     static void seeOther(httplib::Response& response, const QString& path);
 
+    // The auth service's user object (what GET user answers, and the "user" of a token reply).
+    static QJsonObject user(const QString& id, const QString& email, Millis createdAt, Millis now);
     // The token reply of a session.
     static QJsonObject session(const IssuedSession& session, Millis now);
 };

@@ -43,6 +43,7 @@ bool Sessions::open(const QString& file, QString* error) {
         session.email = o.value(QStringLiteral("email")).toString();
         session.createdAt = o.value(QStringLiteral("created_at")).toInteger();
         session.reused = o.value(QStringLiteral("reused")).toBool();
+        session.loggedOut = o.value(QStringLiteral("logged_out")).toBool();
         for (const QJsonValue& r : o.value(QStringLiteral("refresh")).toArray()) {
             const QJsonObject ro = r.toObject();
             session.refresh.push_back({ro.value(QStringLiteral("digest")).toString().toLatin1(),
@@ -84,6 +85,9 @@ std::variant<IssuedSession, Sessions::RefreshFailure> Sessions::refresh(const QS
             RefreshEntry& entry = session.refresh[i];
             if (entry.digest != digest) {
                 continue;
+            }
+            if (session.loggedOut) {
+                return RefreshFailure::NotFound; // revoked, as the auth service says of it
             }
             if (session.reused) {
                 return RefreshFailure::AlreadyUsed;
@@ -139,6 +143,54 @@ std::optional<QString> Sessions::riderOf(const QString& accessToken) const {
     return std::nullopt;
 }
 
+std::variant<SessionOwner, Sessions::AccessFailure> Sessions::ownerOf(const QString& accessToken) const {
+    if (accessToken.isEmpty()) {
+        return AccessFailure::Invalid;
+    }
+    const QByteArray digest = Tokens::digest(accessToken);
+    const Millis now = m_clock.now();
+    std::lock_guard lock(m_mutex);
+    for (const Session& session : m_sessions) {
+        for (const AccessEntry& entry : session.access) {
+            if (entry.digest != digest) {
+                continue;
+            }
+            if (now >= entry.expiresAt) {
+                return AccessFailure::Expired;
+            }
+            if (session.loggedOut || session.reused) {
+                return AccessFailure::SessionEnded;
+            }
+            return SessionOwner{session.id, session.userId, session.email, session.createdAt};
+        }
+    }
+    return AccessFailure::Invalid;
+}
+
+int Sessions::logout(const SessionOwner& owner, LogoutScope scope) {
+    std::lock_guard lock(m_mutex);
+    int ended = 0;
+    for (Session& session : m_sessions) {
+        if (session.loggedOut || session.userId != owner.userId) {
+            continue;
+        }
+        const bool own = session.id == owner.sessionId;
+        const bool ends = scope == LogoutScope::Global || (scope == LogoutScope::Local && own) ||
+                          (scope == LogoutScope::Others && !own);
+        if (ends) {
+            session.loggedOut = true;
+            for (RefreshEntry& entry : session.refresh) {
+                entry.token.clear();
+            }
+            ++ended;
+        }
+    }
+    if (ended > 0) {
+        saveLocked();
+    }
+    return ended;
+}
+
 int Sessions::revoke(const QString& email) {
     const QString address = Riders::normalise(email);
     std::lock_guard lock(m_mutex);
@@ -156,7 +208,7 @@ int Sessions::activeCount(const QString& email) const {
     std::lock_guard lock(m_mutex);
     int count = 0;
     for (const Session& session : m_sessions) {
-        if (session.email == address && !session.reused) {
+        if (session.email == address && !session.reused && !session.loggedOut) {
             ++count;
         }
     }
@@ -205,6 +257,7 @@ void Sessions::saveLocked() {
                                     {QStringLiteral("email"), session.email},
                                     {QStringLiteral("created_at"), session.createdAt},
                                     {QStringLiteral("reused"), session.reused},
+                                    {QStringLiteral("logged_out"), session.loggedOut},
                                     {QStringLiteral("refresh"), refresh},
                                     {QStringLiteral("access"), access}});
     }

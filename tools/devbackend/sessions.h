@@ -14,6 +14,14 @@
 namespace velotta::devbackend {
 
 // What a sign-in, a renewal or an approved pairing hands to the client.
+// The session an access token belongs to, as the auth service's own endpoints see it.
+struct SessionOwner {
+    QString sessionId;
+    QString userId;
+    QString email;
+    Millis createdAt = 0;
+};
+
 struct IssuedSession {
     QString accessToken;
     QString refreshToken;
@@ -29,6 +37,10 @@ struct IssuedSession {
 class Sessions {
 public:
     enum class RefreshFailure { NotFound, AlreadyUsed };
+    // What a valid access token finds: its session, or why it cannot be used.
+    enum class AccessFailure { Invalid, Expired, SessionEnded };
+    // Which sessions a logout ends: the token's own, every session of its rider, or all but its own.
+    enum class LogoutScope { Local, Global, Others };
 
     static constexpr Millis reuseGrace = 10 * 1000;
 
@@ -41,6 +53,13 @@ public:
     std::variant<IssuedSession, RefreshFailure> refresh(const QString& refreshToken);
     // The rider's address for a known, unexpired access token of a live session.
     std::optional<QString> riderOf(const QString& accessToken) const;
+    // The session of an access token for the auth service's endpoints, which refuse a token whose
+    // session has ended, though the token itself has not expired.
+    std::variant<SessionOwner, AccessFailure> ownerOf(const QString& accessToken) const;
+    // Ends the sessions the scope names, seen from the session of `owner`: their refresh tokens stop
+    // working at once. Their access tokens keep passing the gateway until they expire, as a signed
+    // token would. Returns how many ended.
+    int logout(const SessionOwner& owner, LogoutScope scope);
     // Ends every session of the rider; their tokens become unknown. Returns how many ended.
     int revoke(const QString& email);
     int activeCount(const QString& email) const;
@@ -62,6 +81,7 @@ private:
         QString email;
         Millis createdAt = 0;
         bool reused = false; // a spent refresh token was replayed: the whole session is dead
+        bool loggedOut = false;
         std::vector<RefreshEntry> refresh;
         std::vector<AccessEntry> access;
     };
