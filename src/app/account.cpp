@@ -1,9 +1,10 @@
 #include "app/account.h"
 
+#include "core/offthread.h"
+
 #include <QElapsedTimer>
 #include <QFuture>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
@@ -42,36 +43,39 @@ template <typename T> void Account::assign(T& field, T value, void (Account::*ch
     emit(this->*changed)();
 }
 
-// The futures are made outside the coroutines: GCC 12 destroys a lambda temporary inside a co_await
-// expression twice.
+// One job at a time on the store's own worker, so a write never overtakes an earlier read.
 QFuture<SessionStore::Lookup> Account::askStore() {
-    return QtConcurrent::run(&m_worker, [store = m_store] { return store->lookup(); });
+    return offThread([store = m_store] { return store->lookup(); }, &m_worker);
 }
 
 QFuture<SessionStore::Lookup> Account::writeStore(std::optional<RiderSession> session) {
     // Reading back tells whether the write took; a store that did not take it is unreachable, even
     // when a layer in front of it holds the session meanwhile.
-    return QtConcurrent::run(&m_worker, [store = m_store, session = std::move(session)] {
-        if (!store->write(session)) {
-            return SessionStore::Lookup{State::unavailable, std::nullopt};
-        }
-        return store->lookup();
-    });
+    return offThread(
+        [store = m_store, session = std::move(session)] {
+            if (!store->write(session)) {
+                return SessionStore::Lookup{State::unavailable, std::nullopt};
+            }
+            return store->lookup();
+        },
+        &m_worker);
 }
 
 QFuture<Account::Removal> Account::removeFromStore() {
     // One job: the session is read just before it is removed, never after a later sign-in.
-    return QtConcurrent::run(&m_worker, [store = m_store] {
-        Removal removal;
-        const auto before = store->lookup();
-        removal.removed = before.session;
-        if (!store->write(std::nullopt)) {
-            removal.after = SessionStore::Lookup{State::unavailable, std::nullopt};
-        } else {
-            removal.after = store->lookup();
-        }
-        return removal;
-    });
+    return offThread(
+        [store = m_store] {
+            Removal removal;
+            const auto before = store->lookup();
+            removal.removed = before.session;
+            if (!store->write(std::nullopt)) {
+                removal.after = SessionStore::Lookup{State::unavailable, std::nullopt};
+            } else {
+                removal.after = store->lookup();
+            }
+            return removal;
+        },
+        &m_worker);
 }
 
 QCoro::Task<SessionStore::Lookup> Account::lookup() {

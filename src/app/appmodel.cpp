@@ -2,6 +2,7 @@
 
 #include "app/ridehistory.h"
 #include "app/statustext.h"
+#include "core/offthread.h"
 #include "core/readyfiles.h"
 #include "platform/folderwatch.h"
 #include "platform/loginitem.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
@@ -330,8 +330,8 @@ QCoro::Task<int> AppModel::retryRides(QString name) {
         co_return 0;
     }
     // The folder tells whether a ride's file is still there to send; listing it touches the disk.
-    // The future is named: GCC 12 destroys a capturing temporary in a co_await expression twice.
-    QFuture<std::optional<QList<FitFile>>> listed = QtConcurrent::run(&ReadyFiles::list, folderText());
+    QFuture<std::optional<QList<FitFile>>> listed =
+        offThread([folder = folderText()] { return ReadyFiles::list(folder); });
     const std::optional<QList<FitFile>> listing = co_await listed;
     if (!self) {
         co_return 0;

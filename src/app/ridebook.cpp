@@ -1,11 +1,10 @@
 #include "app/ridebook.h"
 
+#include "core/offthread.h"
 #include "core/readyfiles.h"
 #include "core/syncengine.h"
 
 #include <QPointer>
-#include <QPromise>
-#include <QThreadPool>
 #include <qcoro/qcorofuture.h>
 
 namespace velotta {
@@ -22,12 +21,8 @@ QCoro::Task<RideHistory> RideBook::refresh(QString folder) {
         co_return RideHistory();
     }
     // Listing a large folder takes a while: a worker does it, and the join with it.
-    auto promise = std::make_shared<QPromise<RideHistory>>();
-    QFuture<RideHistory> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, ledger, folder, now = m_now()] {
-        promise->addResult(RideHistory::compute(ledger, ReadyFiles::list(folder), now));
-        promise->finish();
+    QFuture<RideHistory> future = offThread([ledger, folder, now = m_now()] {
+        return RideHistory::compute(ledger, ReadyFiles::list(folder), now);
     });
     RideHistory history = co_await future;
     if (!self) {

@@ -2,13 +2,13 @@
 
 #include "app/appmodel.h"
 #include "app/ridehistory.h"
+#include "core/offthread.h"
 #include "core/readyfiles.h"
 #include "core/sessionstore.h"
 #include "core/syncengine.h"
 #include "headless/terminal.h"
 
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <optional>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
@@ -208,8 +208,9 @@ QCoro::Task<> OneShot::statusJob() {
         co_return;
     }
     // Off the main thread: listing reads the disk.
-    const std::optional<QList<FitFile>> listing =
-        co_await QtConcurrent::run(&ReadyFiles::list, m_model.folderText());
+    QFuture<std::optional<QList<FitFile>>> listed =
+        offThread([folder = m_model.folderText()] { return ReadyFiles::list(folder); });
+    const std::optional<QList<FitFile>> listing = co_await listed;
     if (!self || m_interrupted) {
         co_return;
     }

@@ -1,5 +1,6 @@
 #include "updates/updater.h"
 
+#include "core/offthread.h"
 #include "updates/bundleswap.h"
 #include "updates/foldernames.h"
 #include "updates/logging.h"
@@ -16,7 +17,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QUuid>
-#include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -326,7 +326,9 @@ Updater::Updater(BusyQuery isBusy, Settings settings, QObject* parent)
     m_network.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
     auto* repair = new QFutureWatcher<void>(this);
     connect(repair, &QFutureWatcher<void>::finished, this, &Updater::repairFinished);
-    m_repair = QtConcurrent::run(repairInterruptedReplacement, m_settings.appBundle, m_settings.anchor);
+    m_repair = offThread([bundle = m_settings.appBundle, anchor = m_settings.anchor] {
+        repairInterruptedReplacement(bundle, anchor);
+    });
     repair->setFuture(m_repair);
 }
 
@@ -559,7 +561,7 @@ QCoro::Task<Updater::Outcome> Updater::install(Updates::Release release) {
     const QByteArray key = m_settings.anchor.publicKey;
     const QByteArray signature = *release.signature;
     const qint64 maxArchive = m_settings.maxArchiveBytes;
-    QFuture<bool> verifying = QtConcurrent::run([key, archive, signature, maxArchive] {
+    QFuture<bool> verifying = offThread([key, archive, signature, maxArchive] {
         return !key.isEmpty() && Minisign::verifyFile(key, archive, signature, maxArchive).has_value();
     });
     const bool verified = co_await verifying;
@@ -575,10 +577,8 @@ QCoro::Task<Updater::Outcome> Updater::install(Updates::Release release) {
 
     const Settings settings = m_settings;
     const std::int64_t expected = release.build;
-    // The futures are named: a lambda temporary inside a co_await expression is destroyed twice by
-    // GCC 12.
-    QFuture<Verdict> unpacking = QtConcurrent::run(
-        [workDir, settings, expected] { return unpackAndCheck(workDir, settings, expected); });
+    QFuture<Verdict> unpacking =
+        offThread([workDir, settings, expected] { return unpackAndCheck(workDir, settings, expected); });
     const Verdict verdict = co_await unpacking;
     if (!self) {
         co_return Outcome::replaceFailed;
@@ -592,7 +592,7 @@ QCoro::Task<Updater::Outcome> Updater::install(Updates::Release release) {
 
     const Updates::TrustAnchor anchor = m_settings.anchor;
     const QString newBundle = verdict.bundle;
-    QFuture<QString> staging = QtConcurrent::run(
+    QFuture<QString> staging = offThread(
         [newBundle, appBundle, anchor, expected] { return stage(newBundle, appBundle, anchor, expected); });
     const QString staged = co_await staging;
     if (!self) {
@@ -615,7 +615,7 @@ QCoro::Task<Updater::Outcome> Updater::install(Updates::Release release) {
     // once where it will live, before anything is replaced.
     const QString version = release.version;
     const auto timeout = m_settings.programCheck;
-    QFuture<bool> trying = QtConcurrent::run(
+    QFuture<bool> trying = offThread(
         [staged, version, expected, timeout] { return programAnswers(staged, version, expected, timeout); });
     const bool answers = co_await trying;
     if (!self) {
@@ -662,7 +662,7 @@ QCoro::Task<Updater::Outcome> Updater::replace(QString staged, QString appBundle
     QPointer<Updater> self(this);
     if (!BundleSwap::exchange(staged, appBundle)) {
         qCWarning(logUpdates) << "cannot exchange the bundles:" << errorText();
-        QFuture<void> removing = QtConcurrent::run(removeTree, staged);
+        QFuture<void> removing = offThread([staged] { removeTree(staged); });
         co_await removing;
         co_return Outcome::replaceFailed;
     }
@@ -677,14 +677,14 @@ QCoro::Task<Updater::Outcome> Updater::replace(QString staged, QString appBundle
             // The new bundle answered --version, so it stays rather than leaving no bundle at all.
             qCWarning(logUpdates) << "cannot put the bundle back:" << errorText();
         }
-        QFuture<void> removing = QtConcurrent::run(removeTree, staged);
+        QFuture<void> removing = offThread([staged] { removeTree(staged); });
         co_await removing;
         co_return Outcome::replaceFailed;
     }
     if (stopsAfter(Step::launched, workDir)) {
         co_return Outcome::stopped;
     }
-    QFuture<void> removing = QtConcurrent::run(removeTree, staged);
+    QFuture<void> removing = offThread([staged] { removeTree(staged); });
     co_await removing;
     if (self && m_settings.quit) {
         m_settings.quit();

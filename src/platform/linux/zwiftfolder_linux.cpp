@@ -1,5 +1,7 @@
 #include "platform/zwiftfolder.h"
 
+#include "core/offthread.h"
+
 #include "platform/paths.h"
 
 #include <QDateTime>
@@ -10,7 +12,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
-#include <QtConcurrent/QtConcurrentRun>
 #include <optional>
 
 namespace velotta::ZwiftFolder {
@@ -146,7 +147,7 @@ QString findDefault(const Environment& environment) {
 }
 
 QFuture<QString> findDefaultInBackground(Environment environment) {
-    return QtConcurrent::run([environment = std::move(environment)] { return findDefault(environment); });
+    return offThread([environment = std::move(environment)] { return findDefault(environment); });
 }
 
 } // namespace velotta::ZwiftFolder
