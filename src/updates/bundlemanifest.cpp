@@ -25,13 +25,8 @@ constexpr char kindDirectory[] = "directory";
 constexpr char kindLink[] = "link";
 
 std::optional<QByteArray> sha256Of(const QString& path) {
-    const int fd = RegularFile::openForReading(path);
-    if (fd < 0) {
-        return std::nullopt;
-    }
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!RegularFile::open(path, file)) {
         return std::nullopt;
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);

@@ -24,14 +24,21 @@ int openForReading(const QString& path) {
     return fd;
 }
 
-std::optional<QByteArray> read(const QString& path, qint64 maxBytes) {
+bool open(const QString& path, QFile& file) {
     const int fd = openForReading(path);
     if (fd < 0) {
-        return std::nullopt;
+        return false;
     }
-    QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> read(const QString& path, qint64 maxBytes) {
+    QFile file;
+    if (!open(path, file)) {
         return std::nullopt;
     }
     const qint64 size = file.size();
