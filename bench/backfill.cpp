@@ -121,8 +121,9 @@ int session(const QString& email, const QString& password, const QString& tokenP
         std::fprintf(stderr, "sign-in failed\n");
         return 1;
     }
-    KeychainStore().save(signedIn.value());
-    if (KeychainStore().lookup().state != SessionStore::Lookup::State::found) {
+    KeychainStore store(VelottaAPI::live().baseURL());
+    store.save(signedIn.value());
+    if (store.lookup().state != SessionStore::Lookup::State::found) {
         std::fprintf(stderr, "the secret store did not keep the session\n");
         return 1;
     }

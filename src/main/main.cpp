@@ -199,7 +199,9 @@ int main(int argc, char** argv) {
     // From here a Ctrl-C waits for the event loop, so it cannot cut a start-up pass short.
     StopSignals stopSignals;
     // A renewed session the keyring could not take is held in memory until it can.
-    auto store = std::make_shared<SessionCache>(std::make_shared<KeychainStore>());
+    auto store = std::make_shared<SessionCache>(
+        // The session belongs to the backend that issued it: another backend never sees it.
+        std::make_shared<KeychainStore>(VelottaAPI::live().baseURL()));
     WakeMonitor wakeMonitor;
     AppModel::Services services(VelottaAPI::live());
     services.store = store;

@@ -107,7 +107,7 @@ constexpr auto secretsInterface = "org.freedesktop.Secret.Service";
 // item sits in a locked collection whose unlock prompt could not be shown. Ask the Secret Service
 // itself before calling the store empty: a locked match or a missing default collection means the
 // store is not usable yet (the keyring may still be opening at login).
-void confirmNotFound(QObject* context, std::shared_ptr<Pending> pending, QString service,
+void confirmNotFound(QObject* context, std::shared_ptr<Pending> pending, QString service, QString key,
                      std::chrono::milliseconds timeout) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -117,9 +117,8 @@ void confirmNotFound(QObject* context, std::shared_ptr<Pending> pending, QString
     auto search =
         QDBusMessage::createMethodCall(QString::fromLatin1(secretsService), QString::fromLatin1(secretsPath),
                                        QString::fromLatin1(secretsInterface), QStringLiteral("SearchItems"));
-    const QMap<QString, QString> attributes{
-        {QStringLiteral("user"), QString::fromLatin1(KeychainStore::account)},
-        {QStringLiteral("server"), service}};
+    const QMap<QString, QString> attributes{{QStringLiteral("user"), key},
+                                            {QStringLiteral("server"), service}};
     search << QVariant::fromValue(attributes);
     const int ms = static_cast<int>(timeout.count());
     auto* searching = new QDBusPendingCallWatcher(bus.asyncCall(search, ms), context);
@@ -158,7 +157,7 @@ void confirmNotFound(QObject* context, std::shared_ptr<Pending> pending, QString
 enum class Operation { read, write, remove };
 
 // Runs one secret-store job on the worker and waits for it, at most until the deadline.
-Outcome runJob(Operation operation, const QString& service, QByteArray data,
+Outcome runJob(Operation operation, const QString& service, const QString& key, QByteArray data,
                std::chrono::milliseconds timeout) {
     QObject* context = Worker::context();
     if (!context || QThread::currentThread() == context->thread())
@@ -168,7 +167,7 @@ Outcome runJob(Operation operation, const QString& service, QByteArray data,
     auto pending = std::make_shared<Pending>();
     const bool queued = QMetaObject::invokeMethod(
         context,
-        [context, pending, operation, service, data = std::move(data), timeout] {
+        [context, pending, operation, service, key, data = std::move(data), timeout] {
             QKeychain::Job* job = nullptr;
             switch (operation) {
             case Operation::read:
@@ -184,11 +183,11 @@ Outcome runJob(Operation operation, const QString& service, QByteArray data,
                 job = new QKeychain::DeletePasswordJob(service);
                 break;
             }
-            job->setKey(QString::fromLatin1(KeychainStore::account));
+            job->setKey(key);
             job->setInsecureFallback(false);
             job->setAutoDelete(true);
             QObject::connect(job, &QKeychain::Job::finished, context,
-                             [context, pending, operation, service, timeout](QKeychain::Job* done) {
+                             [context, pending, operation, service, key, timeout](QKeychain::Job* done) {
                                  switch (done->error()) {
                                  case QKeychain::NoError: {
                                      QByteArray value;
@@ -199,7 +198,7 @@ Outcome runJob(Operation operation, const QString& service, QByteArray data,
                                  }
                                  case QKeychain::EntryNotFound:
                                      if (operation == Operation::read)
-                                         confirmNotFound(context, pending, service, timeout);
+                                         confirmNotFound(context, pending, service, key, timeout);
                                      else
                                          pending->finish({Answer::notFound, {}});
                                      break;
@@ -232,9 +231,28 @@ Outcome runJob(Operation operation, const QString& service, QByteArray data,
 KeychainStore::KeychainStore()
     : KeychainStore(QString::fromUtf8(config::bundleId)) {}
 
-KeychainStore::KeychainStore(QString service, std::chrono::milliseconds timeout)
+KeychainStore::KeychainStore(const QUrl& backend)
+    : KeychainStore(QString::fromUtf8(config::bundleId), defaultTimeout, keyFor(backend)) {}
+
+KeychainStore::KeychainStore(QString service, std::chrono::milliseconds timeout, QString key)
     : m_service(std::move(service))
+    , m_key(std::move(key))
     , m_timeout(timeout) {}
+
+QString KeychainStore::keyFor(const QUrl& backend) {
+    // Scheme, host and port, the default port written out, so one origin has one key.
+    const auto origin = [](const QUrl& url) {
+        const QString scheme = url.scheme().toLower();
+        const int port = url.port(scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1);
+        return scheme + QStringLiteral("://") + url.host(QUrl::FullyEncoded).toLower() + u':' +
+               QString::number(port);
+    };
+    const QString issuer = origin(backend);
+    if (issuer == origin(QUrl(QString::fromUtf8(config::baseUrl)))) {
+        return QString::fromLatin1(account);
+    }
+    return QString::fromLatin1(account) + u' ' + issuer;
+}
 
 KeychainStore::~KeychainStore() = default;
 
@@ -243,7 +261,7 @@ std::optional<RiderSession> KeychainStore::load() {
 }
 
 SessionStore::Lookup KeychainStore::lookup() {
-    const Outcome outcome = runJob(Operation::read, m_service, {}, m_timeout);
+    const Outcome outcome = runJob(Operation::read, m_service, m_key, {}, m_timeout);
     switch (outcome.answer) {
     case Answer::value:
         if (auto session = decode(outcome.data)) {
@@ -268,7 +286,7 @@ void KeychainStore::save(const std::optional<RiderSession>& session) {
 
 bool KeychainStore::write(const std::optional<RiderSession>& session) {
     if (!session) {
-        const Outcome outcome = runJob(Operation::remove, m_service, {}, m_timeout);
+        const Outcome outcome = runJob(Operation::remove, m_service, m_key, {}, m_timeout);
         const bool removed = outcome.answer != Answer::unavailable;
         qCDebug(logStore) << (removed ? "session removed for" : "could not remove the session of")
                           << m_service;
@@ -281,7 +299,7 @@ bool KeychainStore::write(const std::optional<RiderSession>& session) {
         qCDebug(logStore) << "session not saved: its expiry is not a finite time";
         return false;
     }
-    const Outcome outcome = runJob(Operation::write, m_service, std::move(*data), m_timeout);
+    const Outcome outcome = runJob(Operation::write, m_service, m_key, std::move(*data), m_timeout);
     const bool saved = outcome.answer == Answer::value;
     qCDebug(logStore) << (saved ? "session saved for" : "could not save the session of") << m_service;
     return saved;

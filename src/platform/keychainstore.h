@@ -4,13 +4,16 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 #include <chrono>
 #include <optional>
 
 namespace velotta {
 
 // The rider session as one secret in the user's secret store (the Secret Service on Linux), under
-// the service name (the bundle id) and the key "session", stored as compact JSON.
+// the service name (the bundle id) and a key naming the backend that issued it, stored as compact
+// JSON: "session" for the backend the build was made for (where earlier versions kept it), "session
+// <origin>" for any other, so a session is only ever sent back to the backend it came from.
 //
 // load(), save() and lookup() are synchronous and may be called from any thread, with or without
 // an event loop: the secret-store jobs run on one private worker thread shared by every store, and
@@ -24,9 +27,15 @@ public:
     static constexpr std::chrono::milliseconds defaultTimeout{5000};
     static constexpr char account[] = "session";
 
-    // The app's store: service = the bundle id of the build.
+    // The app's store for the backend the build was made for: service = the bundle id of the build.
     KeychainStore();
-    explicit KeychainStore(QString service, std::chrono::milliseconds timeout = defaultTimeout);
+    // The app's store for the backend at origin (scheme, host and port; a path is ignored).
+    explicit KeychainStore(const QUrl& backend);
+    explicit KeychainStore(QString service, std::chrono::milliseconds timeout = defaultTimeout,
+                           QString key = QString::fromLatin1(account));
+
+    // The key of the session issued by the backend at origin.
+    static QString keyFor(const QUrl& backend);
     ~KeychainStore() override;
 
     KeychainStore(const KeychainStore&) = delete;
@@ -45,6 +54,7 @@ public:
     Lookup lookup() override;
 
     const QString& service() const { return m_service; }
+    const QString& key() const { return m_key; }
     std::chrono::milliseconds timeout() const { return m_timeout; }
 
     // The stored form: {"accessToken":..,"refreshToken":..,"expiresAt":<seconds since 2001-01-01
@@ -57,6 +67,7 @@ public:
 
 private:
     const QString m_service;
+    const QString m_key;
     const std::chrono::milliseconds m_timeout;
 };
 

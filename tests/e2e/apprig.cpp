@@ -26,11 +26,6 @@ QString AppRig::start() {
         return QStringLiteral("cannot make the runtime folder private");
     }
 
-    KeychainStore().save(std::nullopt);
-    if (KeychainStore().lookup().state != SessionStore::Lookup::State::empty) {
-        return QStringLiteral("the keyring still holds a session");
-    }
-
     m_backend = std::make_unique<AppProcess>(QStringLiteral(VELOTTA_DEVBACKEND_PROGRAM),
                                              QStringList{QStringLiteral("--port"), QStringLiteral("0"),
                                                          QStringLiteral("--anon-key"), anonKey(),
@@ -45,6 +40,11 @@ QString AppRig::start() {
         return QStringLiteral("velotta-devbackend is not listening:\n") + m_backend->errors();
     }
     m_origin = listening->captured(1);
+    KeychainStore store(QUrl(m_origin));
+    store.save(std::nullopt);
+    if (store.lookup().state != SessionStore::Lookup::State::empty) {
+        return QStringLiteral("the keyring still holds a session");
+    }
     return {};
 }
 
@@ -54,7 +54,9 @@ std::optional<int> AppRig::stop() {
         status = m_backend->stop(SIGTERM);
         m_backend.reset();
     }
-    KeychainStore().save(std::nullopt);
+    if (!m_origin.isEmpty()) {
+        KeychainStore(QUrl(m_origin)).save(std::nullopt);
+    }
     return status;
 }
 

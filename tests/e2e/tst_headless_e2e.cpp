@@ -180,8 +180,10 @@ void HeadlessEndToEnd::firstRunPairsAndSendsEachRideOnce() {
     QCOMPARE(first->stop(SIGTERM), std::optional(0));
     keepOutput(*first);
 
-    // The session is in the keyring, and none of its secrets was ever printed.
-    const auto stored = KeychainStore().lookup();
+    // The session is in the keyring under the backend that issued it (never under the real backend's
+    // item, whose host would then be sent the stand-in's token), and none of its secrets was printed.
+    QCOMPARE(KeychainStore().lookup().state, SessionStore::Lookup::State::empty);
+    const auto stored = KeychainStore(QUrl(m_rig.origin())).lookup();
     QCOMPARE(stored.state, SessionStore::Lookup::State::found);
     QCOMPARE(stored.session->email, std::optional(rider));
     QVERIFY(!stored.session->accessToken.isEmpty());
@@ -292,7 +294,7 @@ void HeadlessEndToEnd::signOutKeepsTheLedger() {
 
     QString out;
     QCOMPARE(run({QStringLiteral("--sign-out")}, &out), 0);
-    QCOMPARE(KeychainStore().lookup().state, SessionStore::Lookup::State::empty);
+    QCOMPARE(KeychainStore(QUrl(m_rig.origin())).lookup().state, SessionStore::Lookup::State::empty);
     QCOMPARE(ledgerBytes(), ledger);
 
     // Signed out, a pass cannot run: status 2, nothing sent, the ledger as it was.

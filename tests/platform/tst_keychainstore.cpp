@@ -56,6 +56,8 @@ private slots:
     void decodes_data();
     void decodes();
     void defaultsToTheBundleId();
+    void keyNamesTheIssuingBackend_data();
+    void keyNamesTheIssuingBackend();
     void logsAreQuietByDefault();
 
     // These two change the session bus of the process; the silent store comes last because its
@@ -224,6 +226,36 @@ void KeychainStoreTest::logsAreQuietByDefault() {
     }
     QCOMPARE(QByteArray(logStore().categoryName()), QByteArray("velotta.store"));
     QCOMPARE(QByteArray(logWatch().categoryName()), QByteArray("velotta.watch"));
+}
+
+// A session is kept under the backend that issued it, so it is never sent to another: the build's
+// own backend keeps the key earlier versions used, any other origin gets one of its own.
+void KeychainStoreTest::keyNamesTheIssuingBackend_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("key");
+    const QString own = QString::fromUtf8(config::baseUrl);
+    QUrl ownWithPort(own);
+    ownWithPort.setPort(ownWithPort.scheme() == u"https" ? 443 : 80);
+    QTest::newRow("the build's backend") << own << "session";
+    QTest::newRow("the build's backend, port written out") << ownWithPort.toString() << "session";
+    QTest::newRow("the build's backend, with a slash") << own + u'/' << "session";
+    QTest::newRow("a stand-in on loopback") << "http://127.0.0.1:4321"
+                                            << "session http://127.0.0.1:4321";
+    QTest::newRow("the same stand-in, another port") << "http://127.0.0.1:4322"
+                                                     << "session http://127.0.0.1:4322";
+    QTest::newRow("another host, default port") << "https://Staging.Example.org"
+                                                << "session https://staging.example.org:443";
+    QTest::newRow("plain http to the build's host")
+        << QStringLiteral("http://") + QUrl(own).host()
+        << QStringLiteral("session http://") + QUrl(own).host() + QStringLiteral(":80");
+}
+
+void KeychainStoreTest::keyNamesTheIssuingBackend() {
+    QFETCH(QString, backend);
+    QFETCH(QString, key);
+    QCOMPARE(KeychainStore::keyFor(QUrl(backend)), key);
+    QCOMPARE(KeychainStore(QUrl(backend)).key(), key);
+    QCOMPARE(KeychainStore(QUrl(backend)).service(), QString::fromUtf8(config::bundleId));
 }
 
 void KeychainStoreTest::noSessionBusIsUnavailable() {

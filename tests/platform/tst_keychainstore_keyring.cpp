@@ -52,11 +52,11 @@ QByteArray secretTool(const QStringList& arguments, const QByteArray& input = {}
     return tool.readAllStandardOutput();
 }
 
-// The items secret-tool finds for a service and the key "session", with their secrets.
-QList<Item> items(const QString& service) {
+// The items secret-tool finds for a service and a key ("session" unless given), with their secrets.
+QList<Item> items(const QString& service, const QString& key = QStringLiteral("session")) {
     const QByteArray listing =
         secretTool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--unlock"),
-                    QStringLiteral("server"), service, QStringLiteral("user"), QStringLiteral("session")});
+                    QStringLiteral("server"), service, QStringLiteral("user"), key});
     QList<Item> found;
     for (const QByteArray& raw : listing.split('\n')) {
         const QString line = QString::fromUtf8(raw);
@@ -132,6 +132,7 @@ private slots:
     void noTokenInTheClear();
     void lockedCollectionIsUnavailable();
     void renewedSessionOutlivesALockedKeyring();
+    void eachBackendKeepsItsOwnSession();
 
 private:
     QString m_service;
@@ -154,8 +155,40 @@ void KeychainStoreKeyringTest::init() {
 }
 
 void KeychainStoreKeyringTest::cleanup() {
-    secretTool({QStringLiteral("clear"), QStringLiteral("server"), m_service, QStringLiteral("user"),
-                QStringLiteral("session")});
+    for (const QString& key :
+         {QStringLiteral("session"), KeychainStore::keyFor(QUrl(QStringLiteral("http://127.0.0.1:4321"))),
+          KeychainStore::keyFor(QUrl(QStringLiteral("http://127.0.0.1:4322")))}) {
+        secretTool(
+            {QStringLiteral("clear"), QStringLiteral("server"), m_service, QStringLiteral("user"), key});
+    }
+}
+
+// A session issued by a stand-in never sits where the app would take it for the real backend's, and
+// the other way round; removing one leaves the other.
+void KeychainStoreKeyringTest::eachBackendKeepsItsOwnSession() {
+    const QUrl standIn(QStringLiteral("http://127.0.0.1:4321"));
+    const QUrl other(QStringLiteral("http://127.0.0.1:4322"));
+    const QString standInKey = KeychainStore::keyFor(standIn);
+    KeychainStore own(m_service);
+    KeychainStore fromStandIn(m_service, KeychainStore::defaultTimeout, standInKey);
+    KeychainStore fromOther(m_service, KeychainStore::defaultTimeout, KeychainStore::keyFor(other));
+
+    const RiderSession demo = session(QStringLiteral("demo"));
+    fromStandIn.save(demo);
+    QCOMPARE(fromStandIn.load(), std::optional(demo));
+    QCOMPARE(own.lookup().state, SessionStore::Lookup::State::empty);
+    QCOMPARE(fromOther.lookup().state, SessionStore::Lookup::State::empty);
+    QCOMPARE(items(m_service).size(), 0);
+    QCOMPARE(items(m_service, standInKey).size(), 1);
+
+    const RiderSession real = session(QStringLiteral("real"));
+    own.save(real);
+    QCOMPARE(own.load(), std::optional(real));
+    QCOMPARE(fromStandIn.load(), std::optional(demo));
+    own.save(std::nullopt);
+    QCOMPARE(fromStandIn.load(), std::optional(demo));
+    fromStandIn.save(std::nullopt);
+    QCOMPARE(items(m_service, standInKey).size(), 0);
 }
 
 void KeychainStoreKeyringTest::roundTrip_data() {
