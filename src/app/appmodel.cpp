@@ -1,9 +1,6 @@
 #include "app/appmodel.h"
 
-#include "app/ridehistory.h"
 #include "app/statustext.h"
-#include "core/offthread.h"
-#include "core/readyfiles.h"
 #include "platform/folderwatch.h"
 #include "platform/loginitem.h"
 #include "platform/preferences.h"
@@ -321,57 +318,6 @@ void AppModel::useFolder(const QString& folder) {
     assign(m_folder, std::optional<QString>(folder), &AppModel::folderChanged);
     startWatching();
     syncNow();
-}
-
-QCoro::Task<int> AppModel::retryRides(QString name) {
-    QPointer<AppModel> self(this);
-    const Ledger ledger = co_await m_engine->ledger();
-    if (!self) {
-        co_return 0;
-    }
-    // The folder tells whether a ride's file is still there to send; listing it touches the disk.
-    QFuture<std::optional<QList<FitFile>>> listed =
-        offThread([folder = folderText()] { return ReadyFiles::list(folder); });
-    const std::optional<QList<FitFile>> listing = co_await listed;
-    if (!self) {
-        co_return 0;
-    }
-    const RideHistory history = RideHistory::compute(ledger, listing, m_services.now());
-    QStringList keys;
-    if (name == QLatin1String("all")) {
-        keys = history.retryableKeys();
-    } else {
-        // Matched against the names the ledger and the folder know, never opened as a path.
-        for (const auto& ride : history.rides()) {
-            if (ride.name == name && ride.canRetry()) {
-                keys << ride.key;
-            }
-        }
-    }
-    if (keys.isEmpty()) {
-        co_return 0;
-    }
-    const int cleared = co_await m_engine->retry(keys);
-    co_return cleared;
-}
-
-void AppModel::retryHandedOver(const QString& name, std::function<void(int count, bool sendsNow)> answer) {
-    retryHandedOverJob(name, std::move(answer));
-}
-
-QCoro::Task<> AppModel::retryHandedOverJob(QString name, std::function<void(int, bool)> answer) {
-    QPointer<AppModel> self(this);
-    const int cleared = co_await retryRides(std::move(name));
-    if (!self) {
-        co_return;
-    }
-    if (cleared == 0) {
-        answer(0, false);
-        co_return;
-    }
-    sendRetried();
-    answer(cleared, isSetUp() && !m_shuttingDown);
-    emit ridesMadeDue(cleared);
 }
 
 void AppModel::sendRetried() {

@@ -133,6 +133,8 @@ public:
     const std::optional<PassResult>& lastResult() const { return m_lastResult; }
     bool openAtLogin() const { return m_openAtLogin; }
     bool isSetUp() const { return signedIn() && m_folder.has_value(); }
+    // Whether a pass can start now: set up, and not shutting down.
+    bool canStartPass() const { return isSetUp() && !m_shuttingDown; }
     QString statusLine() const;
     bool statusAllGood() const;
     QString lastCheckLine() const;
@@ -167,14 +169,6 @@ public:
     // Resolves once the backend has been told of every sign-out so far (each bounded in time); a
     // program about to exit waits for it, a running app never does.
     QCoro::Task<> backendSignOutsJob();
-    // Makes the failed and given-up rides named name ("all": every one) due again, as "Try again"
-    // does, without starting a pass; resolves with how many were made due. Reads the ledger and
-    // lists the folder off the main thread.
-    QCoro::Task<int> retryRides(QString name);
-    // A later "velotta-sync --retry NAME|all" handed to this copy: retryRides(), then a pass (after
-    // the one running, if any); answer hears the count as soon as the rides are due, and whether a
-    // pass can send them now (not while signed out or without a folder).
-    void retryHandedOver(const QString& name, std::function<void(int count, bool sendsNow)> answer);
     // Lets a running pass finish the file in hand, then resolves; no pass starts afterwards.
     QCoro::Task<> shutdown();
 
@@ -196,8 +190,6 @@ signals:
     void passFinished(const velotta::PassResult& result);
     // The app should come to the front (after a sign-in, before the folder chooser).
     void activateRequested();
-    // A handed-over "--retry" made count rides due again.
-    void ridesMadeDue(int count);
 
 private:
     StatusText::Inputs statusInputs() const;
@@ -208,7 +200,6 @@ private:
     void networkBack();
     void watchStateChanged();
     QCoro::Task<> runPass(QString folder);
-    QCoro::Task<> retryHandedOverJob(QString name, std::function<void(int, bool)> answer);
     QCoro::Task<> sendRetriedJob();
     QCoro::Task<> refreshSentTotal();
     // Completes any sign-in: stores the session, resets the forms, applies the login item once.

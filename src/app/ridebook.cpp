@@ -1,5 +1,6 @@
 #include "app/ridebook.h"
 
+#include "app/appmodel.h"
 #include "core/offthread.h"
 #include "core/readyfiles.h"
 #include "core/syncengine.h"
@@ -13,6 +14,18 @@ RideBook::RideBook(SyncEngine& engine, Clock now, QObject* parent)
     : QObject(parent)
     , m_engine(engine)
     , m_now(std::move(now)) {}
+
+void RideBook::attach(AppModel& model) {
+    m_model = &model;
+}
+
+QString RideBook::folder() const {
+    return m_model ? m_model->folderText() : QString();
+}
+
+QCoro::Task<RideHistory> RideBook::refresh() {
+    return refresh(folder());
+}
 
 QCoro::Task<RideHistory> RideBook::refresh(QString folder) {
     QPointer<RideBook> self(this);
@@ -44,6 +57,43 @@ QCoro::Task<int> RideBook::retry(QStringList keys, QString folder) {
         co_await refresh(std::move(folder));
     }
     co_return cleared;
+}
+
+QCoro::Task<int> RideBook::retryNamed(QString name, QString folder) {
+    QPointer<RideBook> self(this);
+    // The folder tells whether a ride's file is still there to send.
+    const RideHistory history = co_await refresh(folder);
+    if (!self) {
+        co_return 0;
+    }
+    QStringList keys;
+    if (name == QLatin1String("all")) {
+        keys = history.retryableKeys();
+    } else {
+        for (const auto& ride : history.rides()) {
+            if (ride.name == name && ride.canRetry()) {
+                keys << ride.key;
+            }
+        }
+    }
+    if (keys.isEmpty()) {
+        co_return 0;
+    }
+    co_return co_await retry(std::move(keys), std::move(folder));
+}
+
+void RideBook::retryHandedOver(const QString& name, RetryAnswer answer) {
+    retryHandedOverJob(name, std::move(answer));
+}
+
+QCoro::Task<> RideBook::retryHandedOverJob(QString name, RetryAnswer answer) {
+    QPointer<RideBook> self(this);
+    const int cleared = co_await retryNamed(std::move(name), folder());
+    if (!self) {
+        co_return;
+    }
+    // Asked after the rides are due: retried() has just asked the model for the pass.
+    answer(cleared, cleared > 0 && m_model && m_model->canStartPass());
 }
 
 } // namespace velotta

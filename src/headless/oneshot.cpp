@@ -1,11 +1,9 @@
 #include "headless/oneshot.h"
 
 #include "app/appmodel.h"
+#include "app/ridebook.h"
 #include "app/ridehistory.h"
-#include "core/offthread.h"
-#include "core/readyfiles.h"
 #include "core/sessionstore.h"
-#include "core/syncengine.h"
 #include "headless/terminal.h"
 
 #include <QPointer>
@@ -25,10 +23,11 @@ QString keyringProblem() {
 
 } // namespace
 
-OneShot::OneShot(AppModel& model, std::shared_ptr<SessionStore> store, Terminal& out, Terminal& errors,
-                 QObject* parent)
+OneShot::OneShot(AppModel& model, RideBook& book, std::shared_ptr<SessionStore> store, Terminal& out,
+                 Terminal& errors, QObject* parent)
     : QObject(parent)
     , m_model(model)
+    , m_book(book)
     , m_store(std::move(store))
     , m_out(out)
     , m_errors(errors) {}
@@ -203,18 +202,10 @@ QCoro::Task<> OneShot::statusJob() {
     if (!self || m_interrupted) {
         co_return;
     }
-    const Ledger ledger = co_await m_model.engine().ledger();
+    const RideHistory history = co_await m_book.refresh();
     if (!self || m_interrupted) {
         co_return;
     }
-    // Off the main thread: listing reads the disk.
-    QFuture<std::optional<QList<FitFile>>> listed =
-        offThread([folder = m_model.folderText()] { return ReadyFiles::list(folder); });
-    const std::optional<QList<FitFile>> listing = co_await listed;
-    if (!self || m_interrupted) {
-        co_return;
-    }
-    const RideHistory history = RideHistory::compute(ledger, listing, Instant::now());
     const RideHistory* rides = &history;
     m_out.line(RideText::formatForTerminal(*rides));
     const QString folder = m_model.folderText();
@@ -239,7 +230,8 @@ QCoro::Task<> OneShot::retryJob(QString name) {
     if (!self || m_interrupted) {
         co_return;
     }
-    const int cleared = co_await m_model.retryRides(name);
+    // Made due without a pass of the model's own: the one-off pass below sends them.
+    const int cleared = co_await m_book.retryNamed(name, m_model.folderText());
     if (!self || m_interrupted) {
         co_return;
     }

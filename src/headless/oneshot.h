@@ -12,6 +12,7 @@
 namespace velotta {
 
 class AppModel;
+class RideBook;
 class SessionStore;
 class Terminal;
 
@@ -41,8 +42,8 @@ public:
     // folder: the Zwift folder, named when it cannot be read.
     static Verdict verdict(const PassResult& result, const QString& folder);
 
-    OneShot(AppModel& model, std::shared_ptr<SessionStore> store, Terminal& out, Terminal& errors,
-            QObject* parent = nullptr);
+    OneShot(AppModel& model, RideBook& book, std::shared_ptr<SessionStore> store, Terminal& out,
+            Terminal& errors, QObject* parent = nullptr);
 
     // Runs one pass over the restored folder and prints its counts.
     void syncOnce();
@@ -69,6 +70,7 @@ private:
     void finish(int exitCode);
 
     AppModel& m_model;
+    RideBook& m_book;
     std::shared_ptr<SessionStore> m_store;
     Terminal& m_out;
     Terminal& m_errors;

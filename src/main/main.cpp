@@ -229,16 +229,23 @@ int main(int argc, char** argv) {
         services.timing.storeRetryWindow = std::chrono::milliseconds(0);
     }
     AppModel model(std::move(services));
+    // The rides and "Try again", in every mode.
+    RideBook book(model.engine());
+    book.attach(model);
+    // A running app sends the rides made due again at once; a one-off job runs its own pass.
+    if (longRunning) {
+        QObject::connect(&book, &RideBook::retried, &model, &AppModel::sendRetried);
+    }
     // A later "velotta-sync --folder DIR" hands its folder to this copy.
     QObject::connect(&guard, &SingleInstance::folderHandedOver, &model, &AppModel::useFolder);
     // And a later "velotta-sync --retry NAME|all" its rides; a one-off job answers that it is busy.
     if (longRunning) {
-        guard.setRetryHandler([weakModel = QPointer<AppModel>(&model)](const QString& name,
-                                                                       SingleInstance::RetryAnswer answer) {
-            if (weakModel) {
-                weakModel->retryHandedOver(name, std::move(answer));
-            }
-        });
+        guard.setRetryHandler(
+            [weakBook = QPointer<RideBook>(&book)](const QString& name, SingleInstance::RetryAnswer answer) {
+                if (weakBook) {
+                    weakBook->retryHandedOver(name, std::move(answer));
+                }
+            });
     }
     // Without windows, one line per ride a pass finished (queued: the engine reports from its thread).
     if (mode != Mode::windowed) {
@@ -251,8 +258,7 @@ int main(int argc, char** argv) {
         // Closing the window leaves the app running in the tray; quitting ends it at once.
         QApplication::setQuitOnLastWindowClosed(false);
         DesktopApp frontEnd(model, &guard);
-        // The rides the rider can see, and quiet desktop notices about passes.
-        RideBook book(model.engine());
+        // Quiet desktop notices about passes.
         DesktopNotifier notifier;
         RideNotices notices(&notifier);
         notices.setEnabled(preferences->notificationsEnabled());
@@ -296,7 +302,7 @@ int main(int argc, char** argv) {
         return app.exec();
     }
 
-    OneShot job(model, store, out, errors);
+    OneShot job(model, book, store, out, errors);
     QObject::connect(&job, &OneShot::finished, &app, &QCoreApplication::exit, Qt::QueuedConnection);
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &job, &OneShot::interrupt);
     if (mode == Mode::once) {

@@ -93,12 +93,9 @@ void DesktopApp::attachRides(RideBook& book, RideNotices* notices) {
         m_tray->setRides(book.list());
         connect(m_tray.get(), &TrayMenu::openRidesRequested, this, &DesktopApp::openRides);
     }
-    // "Try again" makes the rides due, then a pass sends them.
+    // "Try again" makes the rides due; the book has the model send them.
     connect(book.list(), &RideListModel::retryRequested, &book,
             [this, &book](const QStringList& keys) { book.retry(keys, m_model.folderText()); });
-    connect(&book, &RideBook::retried, &m_model, &AppModel::sendRetried);
-    // A "--retry" handed over shows too, also when no pass can start (signed out, no folder).
-    connect(&m_model, &AppModel::ridesMadeDue, &book, [this, &book] { book.refresh(m_model.folderText()); });
     connect(&m_model, &AppModel::passFinished, &book, [this, &book, notices](const PassResult& result) {
         [](QPointer<RideBook> rides, QPointer<RideNotices> notifier, QString folder,
            PassResult passResult) -> QCoro::Task<> {

@@ -1,4 +1,5 @@
 #include "app/appmodel.h"
+#include "app/ridebook.h"
 #include "app/statustext.h"
 #include "platform/loginitem.h"
 #include "platform/preferences.h"
@@ -396,11 +397,14 @@ private slots:
         }
         QVERIFY(!ledger.save(rig.data.filePath("Velotta/sent.json")));
         AppModel& model = rig.make();
+        RideBook book(model.engine(), rig.clock.clock());
+        book.attach(model);
+        connect(&book, &RideBook::retried, &model, &AppModel::sendRetried);
         QSignalSpy finished(&model, &AppModel::passFinished);
-        QSignalSpy madeDue(&model, &AppModel::ridesMadeDue);
+        QSignalSpy madeDue(&book, &RideBook::retried);
         std::optional<std::pair<int, bool>> answer;
-        model.retryHandedOver("given-up.fit",
-                              [&answer](int count, bool sendsNow) { answer.emplace(count, sendsNow); });
+        book.retryHandedOver("given-up.fit",
+                             [&answer](int count, bool sendsNow) { answer.emplace(count, sendsNow); });
         QTRY_VERIFY(answer);
         QCOMPARE(*answer, std::make_pair(1, signedIn));
         QCOMPARE(madeDue.size(), 1);

@@ -69,6 +69,44 @@ private slots:
         QCOMPARE(awaitTask(book.retry({"given-up.fit|3000"}, folder.path())), 0);
         QCOMPARE(retried.count(), 1);
     }
+
+    // "--retry NAME|all": names are matched against the rides the ledger and the folder know; only
+    // failing and given-up ones are made due, and each only once.
+    void retryByName() {
+        FakeClock clock(Instant::now());
+        RideFolder folder;
+        QTemporaryDir data;
+        const QString ledgerPath = data.filePath("sent.json");
+        folder.write("given-up.fit", 3000, clock.now() - 9000);
+        folder.write("failing.fit", 3100, clock.now() - 8000);
+        folder.write("sent.fit", 3200, clock.now() - 7000);
+        Ledger before;
+        for (int i = 0; i < Ledger::maxAttempts; ++i) {
+            before.markFailed("given-up.fit|3000", "Server error", clock.now() - 6000 + i);
+        }
+        before.markFailed("failing.fit|3100", "Server error", clock.now() - 60);
+        before.markSent("sent.fit|3200", clock.now() - 5000);
+        QCOMPARE(before.save(ledgerPath), std::nullopt);
+
+        auto backend = std::make_shared<FakeBackend>();
+        auto store = std::make_shared<MemoryStore>(RiderSession{"access", "refresh", clock.now() + 3600, {}});
+        SyncEngine engine(backend, store, ledgerPath, clock.clock());
+        RideBook book(engine, clock.clock());
+        QSignalSpy retried(&book, &RideBook::retried);
+
+        QCOMPARE(awaitTask(book.retryNamed("sent.fit", folder.path())), 0);
+        QCOMPARE(awaitTask(book.retryNamed("missing.fit", folder.path())), 0);
+        QCOMPARE(awaitTask(book.retryNamed("../sent.json", folder.path())), 0);
+        QCOMPARE(retried.count(), 0);
+        QCOMPARE(awaitTask(book.retryNamed("given-up.fit", folder.path())), 1);
+        QCOMPARE(retried.count(), 1);
+        // The list already shows it due.
+        QCOMPARE(book.list()->attentionCount(), 1);
+        QCOMPARE(awaitTask(book.retryNamed("all", folder.path())), 1);
+        QCOMPARE(awaitTask(book.retryNamed("all", folder.path())), 0);
+        QCOMPARE(retried.count(), 2);
+        QCOMPARE(book.history().retryableKeys(), QStringList());
+    }
 };
 
 QTEST_GUILESS_MAIN(RideBookTest)
