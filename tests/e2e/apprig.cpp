@@ -40,7 +40,7 @@ QString AppRig::start() {
         return QStringLiteral("velotta-devbackend is not listening:\n") + m_backend->errors();
     }
     m_origin = listening->captured(1);
-    KeychainStore store(QUrl(m_origin));
+    KeychainStore store{QUrl(m_origin)};
     store.save(std::nullopt);
     if (store.lookup().state != SessionStore::Lookup::State::empty) {
         return QStringLiteral("the keyring still holds a session");
