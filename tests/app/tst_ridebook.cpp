@@ -15,27 +15,46 @@
 using namespace velotta;
 using namespace velotta::test;
 
+namespace {
+
+// A ride folder, a ledger that gave up on "given-up.fit" (3000 bytes), an engine on both and the
+// book, all on one fake clock.
+struct Shelf {
+    FakeClock clock{Instant::now()};
+    RideFolder folder;
+    QTemporaryDir data;
+    std::shared_ptr<FakeBackend> backend = std::make_shared<FakeBackend>();
+    std::unique_ptr<SyncEngine> engine;
+    std::unique_ptr<RideBook> book;
+
+    // Writes the ledger with more, then builds the engine and the book.
+    void open(Ledger ledger = {}) {
+        for (int i = 0; i < Ledger::maxAttempts; ++i) {
+            ledger.markFailed("given-up.fit|3000", "Server error", clock.now() - 7000 + i);
+        }
+        const QString ledgerPath = data.filePath("sent.json");
+        QCOMPARE(ledger.save(ledgerPath), std::nullopt);
+        auto store = std::make_shared<MemoryStore>(RiderSession{"access", "refresh", clock.now() + 3600, {}});
+        engine = std::make_unique<SyncEngine>(backend, store, ledgerPath, clock.clock());
+        book = std::make_unique<RideBook>(*engine, clock.clock());
+    }
+};
+
+} // namespace
+
 class RideBookTest : public QObject {
     Q_OBJECT
 
 private slots:
     void historyAndTryAgain() {
-        FakeClock clock(Instant::now());
-        RideFolder folder;
-        QTemporaryDir data;
-        const QString ledgerPath = data.filePath("sent.json");
-        folder.write("given-up.fit", 3000, clock.now() - 7200);
-        folder.write("new.fit", 4000, clock.now() - 3600);
-        Ledger before;
-        for (int i = 0; i < Ledger::maxAttempts; ++i) {
-            before.markFailed("given-up.fit|3000", "Server error", clock.now() - 7000 + i);
-        }
-        QCOMPARE(before.save(ledgerPath), std::nullopt);
-
-        auto backend = std::make_shared<FakeBackend>();
-        auto store = std::make_shared<MemoryStore>(RiderSession{"access", "refresh", clock.now() + 3600, {}});
-        SyncEngine engine(backend, store, ledgerPath, clock.clock());
-        RideBook book(engine, clock.clock());
+        Shelf shelf;
+        shelf.folder.write("given-up.fit", 3000, shelf.clock.now() - 7200);
+        shelf.folder.write("new.fit", 4000, shelf.clock.now() - 3600);
+        shelf.open();
+        RideFolder& folder = shelf.folder;
+        SyncEngine& engine = *shelf.engine;
+        RideBook& book = *shelf.book;
+        const auto& backend = shelf.backend;
         QSignalSpy refreshed(&book, &RideBook::refreshed);
         QSignalSpy retried(&book, &RideBook::retried);
 
@@ -73,25 +92,17 @@ private slots:
     // "--retry NAME|all": names are matched against the rides the ledger and the folder know; only
     // failing and given-up ones are made due, and each only once.
     void retryByName() {
-        FakeClock clock(Instant::now());
-        RideFolder folder;
-        QTemporaryDir data;
-        const QString ledgerPath = data.filePath("sent.json");
-        folder.write("given-up.fit", 3000, clock.now() - 9000);
-        folder.write("failing.fit", 3100, clock.now() - 8000);
-        folder.write("sent.fit", 3200, clock.now() - 7000);
+        Shelf shelf;
+        const Instant now = shelf.clock.now();
+        shelf.folder.write("given-up.fit", 3000, now - 9000);
+        shelf.folder.write("failing.fit", 3100, now - 8000);
+        shelf.folder.write("sent.fit", 3200, now - 7000);
         Ledger before;
-        for (int i = 0; i < Ledger::maxAttempts; ++i) {
-            before.markFailed("given-up.fit|3000", "Server error", clock.now() - 6000 + i);
-        }
-        before.markFailed("failing.fit|3100", "Server error", clock.now() - 60);
-        before.markSent("sent.fit|3200", clock.now() - 5000);
-        QCOMPARE(before.save(ledgerPath), std::nullopt);
-
-        auto backend = std::make_shared<FakeBackend>();
-        auto store = std::make_shared<MemoryStore>(RiderSession{"access", "refresh", clock.now() + 3600, {}});
-        SyncEngine engine(backend, store, ledgerPath, clock.clock());
-        RideBook book(engine, clock.clock());
+        before.markFailed("failing.fit|3100", "Server error", now - 60);
+        before.markSent("sent.fit|3200", now - 5000);
+        shelf.open(before);
+        RideFolder& folder = shelf.folder;
+        RideBook& book = *shelf.book;
         QSignalSpy retried(&book, &RideBook::retried);
 
         QCOMPARE(awaitTask(book.retryNamed("sent.fit", folder.path())), 0);
