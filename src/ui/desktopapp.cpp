@@ -32,12 +32,6 @@ DesktopApp::DesktopApp(AppModel& model, SingleInstance* guard, Options options, 
     if (guard) {
         connect(guard, &SingleInstance::activationRequested, this, &DesktopApp::openSetup);
     }
-    const auto showFolderState = [this] {
-        const auto& result = m_model.lastResult();
-        m_window->setFolderUnreadable(result && result->folderUnreadable);
-    };
-    connect(&m_model, &AppModel::lastResultChanged, this, showFolderState);
-    showFolderState();
     connect(&m_model, &AppModel::activateRequested, this, [this] {
         if (m_window->window()) {
             m_window->show();

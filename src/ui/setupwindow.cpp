@@ -27,13 +27,6 @@ bool SetupWindow::zwiftIconFound() const {
     return !ZwiftLauncher::iconSource().isEmpty();
 }
 
-void SetupWindow::setFolderUnreadable(bool unreadable) {
-    if (unreadable != m_folderUnreadable) {
-        m_folderUnreadable = unreadable;
-        emit folderUnreadableChanged();
-    }
-}
-
 void SetupWindow::setRides(QObject* rides) {
     if (rides != m_rides) {
         m_rides = rides;

@@ -17,7 +17,6 @@ class SetupWindow : public QObject {
     Q_PROPERTY(bool trayless READ trayless CONSTANT)
     Q_PROPERTY(bool zwiftIconFound READ zwiftIconFound CONSTANT)
     // The last pass could not read the Zwift folder: the status line gets the red mark.
-    Q_PROPERTY(bool folderUnreadable READ folderUnreadable NOTIFY folderUnreadableChanged)
     // The ride list, once the app has one: the signed-in panel links to the Rides window.
     Q_PROPERTY(QObject* rides READ rides NOTIFY ridesChanged)
     Q_PROPERTY(bool notificationsEnabled READ notificationsEnabled WRITE setNotificationsEnabled NOTIFY
@@ -45,9 +44,6 @@ public:
     bool trayless() const { return m_trayless; }
     bool zwiftIconFound() const;
 
-    bool folderUnreadable() const { return m_folderUnreadable; }
-    void setFolderUnreadable(bool unreadable);
-
     QObject* rides() const { return m_rides; }
     void setRides(QObject* rides);
     Q_INVOKABLE void openRides() { emit ridesRequested(); }
@@ -67,7 +63,6 @@ public:
     Q_INVOKABLE void cardShown(const QString& card);
 
 signals:
-    void folderUnreadableChanged();
     void ridesChanged();
     void ridesRequested();
     void notificationsEnabledChanged(bool on);
@@ -82,7 +77,6 @@ private:
     QObject* m_model;
     bool m_trayless;
     bool m_firstAppear = true;
-    bool m_folderUnreadable = false;
     QPointer<QObject> m_rides;
     bool m_notificationsEnabled = true;
     std::unique_ptr<QObject> m_engine; // owns the scene and its window
