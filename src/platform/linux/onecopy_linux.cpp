@@ -1,12 +1,12 @@
 #include "platform/onecopy.h"
 
+#include "core/ledger.h"
 #include "platform/onecopyrequest.h"
 #include "platform/paths.h"
 
 #include <velotta/config.h>
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -233,7 +233,7 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds waitForOth
     // The lock beside the ledger decides first: it holds whatever the environment says. Where it
     // cannot be taken (an unwritable data folder, something not a file in its place) the runtime
     // lock alone guards.
-    if (!m_ledgerFolder.isEmpty() && QDir().mkpath(m_ledgerFolder) &&
+    if (!m_ledgerFolder.isEmpty() && !Ledger::makeFolder(m_ledgerFolder + QStringLiteral("/sent.json")) &&
         guard->ledgerLock.take(m_ledgerFolder + QStringLiteral("/sent.json.lock"), until, onWait) ==
             KernelLock::Outcome::heldElsewhere)
         return Claim::otherCopyRunning;
