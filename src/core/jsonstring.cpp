@@ -99,6 +99,22 @@ void appendJsonString(QByteArray& out, QStringView text) {
     out.resize(start + (p - begin));
 }
 
+QString wellFormedText(QString text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar unit = text.at(i);
+        if (!unit.isSurrogate()) {
+            continue;
+        }
+        if (unit.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        text[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return text;
+}
+
 QByteArray jsonString(QStringView text) {
     QByteArray out;
     appendJsonString(out, text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QStringView>
 
 namespace velotta {
@@ -17,5 +18,10 @@ namespace velotta {
 // - Everything else, U+2028 and U+2029 included, is written as its UTF-8 bytes.
 void appendJsonString(QByteArray& out, QStringView text);
 QByteArray jsonString(QStringView text);
+
+// text with each lone surrogate replaced by U+FFFD, as appendJsonString() writes it. Texts read
+// from JSON go through this, so what is kept in memory is what is written back: Qt's reader takes
+// an escaped lone surrogate as it is.
+QString wellFormedText(QString text);
 
 } // namespace velotta

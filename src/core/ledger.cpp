@@ -90,7 +90,7 @@ std::optional<QString> readText(const QJsonObject& object, QLatin1String name) {
     if (!value.isString()) {
         return std::nullopt;
     }
-    return value.toString();
+    return wellFormedText(value.toString());
 }
 
 // A whole number within the signed 64-bit range, written with or without a fraction part.
@@ -274,7 +274,7 @@ std::optional<Ledger> Ledger::decode(const QByteArray& json) {
         if (!status) {
             return std::nullopt; // no partial reading
         }
-        ledger.put(it.key(), std::move(*status));
+        ledger.put(wellFormedText(it.key()), std::move(*status));
     }
     return ledger;
 }

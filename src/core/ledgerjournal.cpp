@@ -1,5 +1,7 @@
 #include "core/ledgerjournal.h"
 
+#include "core/jsonstring.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -280,7 +282,8 @@ LedgerJournal::Replay LedgerJournal::replay(const QString& ledgerPath, Ledger& l
 LedgerJournal::Replay LedgerJournal::replayBytes(QByteArrayView bytes, Ledger& ledger, Instant at) {
     Replay result;
     result.state = Replay::State::read;
-    const auto holdBack = [&](const QString& key) {
+    const auto holdBack = [&](const QString& named) {
+        const QString key = wellFormedText(named);
         const auto current = ledger.status(key);
         if (!current || std::holds_alternative<Ledger::Failed>(*current)) {
             ledger.apply(key, Ledger::Failed{Ledger::maxAttempts, at, heldBackReason});

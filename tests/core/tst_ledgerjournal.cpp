@@ -238,6 +238,35 @@ private slots:
         }
     }
 
+    void escapedLoneSurrogatesReadAsTheyAreWritten() {
+        // No file name decodes to a lone surrogate, but another writer may escape one. What the
+        // ledger holds after replaying must be what it writes, or the ride written back would not be
+        // the ride held back.
+        const QByteArray bytes =
+            R"({"entries":{"\udddd.fit|5":{"sent":{"au":1}}}})"
+            "\n"
+            R"({"entries":{"x\ud83d.fit|6":{"failed":{"attempts":1,"last":2,"reason":"\udc00"}}}})"
+            "\n";
+        Ledger ledger;
+        const auto replay = LedgerJournal::replayBytes(bytes, ledger, t0);
+        const QString replacement(QChar(QChar::ReplacementCharacter));
+        QCOMPARE(replay.heldBack, QStringList{replacement + ".fit|5"});
+        QCOMPARE(ledger.status("x" + replacement + ".fit|6"),
+                 Ledger::Status(Ledger::Failed{1, Instant::fromReferenceSeconds(2), replacement}));
+        {
+            LedgerJournal journal(ledgerPath());
+            for (auto it = ledger.entries().cbegin(); it != ledger.entries().cend(); ++it) {
+                QVERIFY(!journal.reserve(it.key()));
+                QVERIFY(!journal.append(it.key(), it.value()));
+            }
+        }
+        Ledger again;
+        QCOMPARE(LedgerJournal::replay(ledgerPath(), again, t0).notUnderstood, qsizetype(0));
+        QCOMPARE(again, ledger);
+        QVERIFY(!ledger.save(ledgerPath()));
+        QCOMPARE(Ledger::load(ledgerPath()), ledger);
+    }
+
     void journalThatIsNoFileIsNeitherReadNorFollowed_data() {
         QTest::addColumn<QString>("what");
         QTest::newRow("FIFO") << "fifo";
