@@ -1,6 +1,7 @@
 // Prints one line per figure: "name value unit". Each figure is the median of several runs.
 #include "core/ledger.h"
 #include "core/readyfiles.h"
+#include "core/ridesummary.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -109,6 +110,87 @@ void ledgerLoadSave() {
     report("ledger_save_10k_ms", medianMs(15, [&] { (void)ledger.save(path); }), "ms");
 }
 
+// A ride of about 15 MiB as a trainer app records it: one record message a second (time, position,
+// distance, speed, power, heart rate, cadence) and the session at the end.
+QByteArray longRide() {
+    QByteArray records;
+    const auto put = [&records](quint64 value, int width) {
+        for (int i = 0; i < width; ++i) {
+            records.append(char((value >> (8 * i)) & 0xff));
+        }
+    };
+    // Record: 253 time, 0 and 1 position, 5 distance, 6 speed, 7 power, 3 heart rate, 4 cadence, 2 altitude.
+    const char recordDefinition[] = {0x40, 0, 0,          20, 0, 9,          char(253), 4, char(0x86),
+                                     0,    4, char(0x85), 1,  4, char(0x85), 5,         4, char(0x86),
+                                     6,    2, char(0x84), 7,  2, char(0x84), 3,         1, 2,
+                                     4,    1, 2,          2,  2, char(0x84)};
+    records.append(recordDefinition, sizeof recordDefinition);
+    for (quint32 second = 0; records.size() < 15 * 1024 * 1024; ++second) {
+        records.append('\0');
+        put(1'085'000'000 + second, 4);
+        put(0x1a2b3c4d + second, 4);
+        put(0x0a0b0c0d + second, 4);
+        put(second * 1100, 4);
+        put(11000, 2);
+        put(200 + second % 50, 2);
+        put(140, 1);
+        put(90, 1);
+        put(2600, 2);
+    }
+    const char sessionDefinition[] = {0x41, 0, 0, 18, 0, 4,          2,  4, char(0x86),
+                                      5,    1, 0, 7,  4, char(0x86), 20, 2, char(0x84)};
+    records.append(sessionDefinition, sizeof sessionDefinition);
+    records.append('\1');
+    put(1'085'000'000, 4);
+    put(2, 1);
+    put(3'600'000, 4);
+    put(212, 2);
+    QByteArray file("\x0e\x20\x54\x08\0\0\0\0.FIT\0\0", 14);
+    const auto size = quint32(records.size());
+    for (int i = 0; i < 4; ++i) {
+        file[4 + i] = char((size >> (8 * i)) & 0xff);
+    }
+    return file + records + QByteArray(2, '\0');
+}
+
+QByteArray readWhole(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void summariseRide() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.fit"));
+    {
+        QFile file(path);
+        (void)file.open(QIODevice::WriteOnly);
+        file.write(longRide());
+    }
+    qsizetype size = 0;
+    const auto read = [&] { size += readWhole(path).size(); };
+    bool sound = true;
+    const auto summarise = [&] { sound = RideSummary::read(readWhole(path)).averageWatts == 212 && sound; };
+    std::vector<double> reads;
+    std::vector<double> summaries;
+    std::vector<double> ratios;
+    for (int run = 0; run < 21; ++run) {
+        reads.push_back(medianMs(1, read));
+        summaries.push_back(medianMs(1, summarise));
+        ratios.push_back(summaries.back() / reads.back());
+    }
+    std::sort(reads.begin(), reads.end());
+    std::sort(summaries.begin(), summaries.end());
+    std::sort(ratios.begin(), ratios.end());
+    if (!sound || size == 0) {
+        std::fprintf(stderr, "the long ride did not summarise as written\n");
+    }
+    report("ride_read_15mib_ms", reads[reads.size() / 2], "ms");
+    report("ride_summary_15mib_ms", summaries[summaries.size() / 2], "ms");
+    std::printf("ride_summary_15mib_vs_read %.3f ratio (%.3f - %.3f, %zu pairs)\n", ratios[ratios.size() / 2],
+                ratios.front(), ratios.back(), ratios.size());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 #ifdef VELOTTA_BENCH_BACKEND
@@ -119,6 +201,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     listAndSelect();
     ledgerLoadSave();
+    summariseRide();
 #ifdef VELOTTA_BENCH_BACKEND
     uploadBody();
 #endif

@@ -4,11 +4,10 @@
 // install fails the test instead of skipping it.
 
 #include "devbackendprocess.h"
+#include "support/nodepackages.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <memory>
@@ -17,25 +16,6 @@ namespace {
 
 const QString reviewRider = QStringLiteral("review@velotta.test");
 const QString reviewPassword = QStringLiteral("review-pass-123");
-
-bool underCi() {
-    return qEnvironmentVariable("CI") == QLatin1String("true");
-}
-
-// Runs a program to its end (bounded); its exit code, or -1 when it did not end normally.
-int run(const QString& program, const QStringList& arguments, QByteArray* output, int timeoutMs) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(5000);
-        *output = process.readAllStandardError();
-        return -1;
-    }
-    *output = process.exitCode() == 0 ? process.readAllStandardOutput() : process.readAllStandardError();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
 
 } // namespace
 
@@ -53,20 +33,10 @@ private:
 };
 
 void AuthJsTest::initTestCase() {
-    m_node = QStandardPaths::findExecutable(QStringLiteral("node"));
-    if (m_node.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("npm")).isEmpty()) {
-        if (underCi())
-            QFAIL("Node.js and npm are needed (scripts/install-deps installs them)");
-        QSKIP("Node.js and npm are not installed");
-    }
-    QByteArray output;
-    const int installed = run(QStringLiteral(VELOTTA_AUTHJS_SOURCE "/install.sh"),
-                              {QStringLiteral(VELOTTA_AUTHJS_DEST)}, &output, 300'000);
-    if (installed != 0) {
-        if (underCi())
-            QFAIL(qPrintable(QStringLiteral("npm ci failed: ") + QString::fromUtf8(output)));
-        QSKIP(qPrintable(QStringLiteral("npm ci failed (offline?): ") + QString::fromUtf8(output)));
-    }
+    const auto packages = velotta::test::installNodePackages(QStringLiteral(VELOTTA_AUTHJS_SOURCE),
+                                                             QStringLiteral(VELOTTA_AUTHJS_DEST));
+    VELOTTA_REQUIRE_NODE_PACKAGES(packages);
+    m_node = packages.node;
     m_backend = std::make_unique<DevBackendProcess>();
     QString error;
     QVERIFY2(m_backend->start(&error), qPrintable(error));
@@ -79,10 +49,11 @@ void AuthJsTest::cleanupTestCase() {
 
 void AuthJsTest::signOutAndGetUser() {
     QByteArray output;
-    const int exit = run(m_node,
-                         {QStringLiteral(VELOTTA_AUTHJS_DEST "/check.mjs"), m_backend->origin(),
-                          QString::fromLatin1(DevBackendProcess::anonKey), reviewRider, reviewPassword},
-                         &output, 60'000);
+    const int exit = velotta::test::runToEnd(
+        m_node,
+        {QStringLiteral(VELOTTA_AUTHJS_DEST "/check.mjs"), m_backend->origin(),
+         QString::fromLatin1(DevBackendProcess::anonKey), reviewRider, reviewPassword},
+        &output, 60'000);
     QVERIFY2(exit == 0, output.constData());
     const QJsonObject report = QJsonDocument::fromJson(output).object();
     QVERIFY2(!report.isEmpty(), output.constData());
