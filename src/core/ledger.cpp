@@ -1,6 +1,7 @@
 #include "core/ledger.h"
 
 #include "core/jsonstring.h"
+#include "core/safefile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,25 +25,9 @@ namespace velotta {
 
 namespace {
 
-QString errnoText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// The folder's entry for a renamed file reaches the disk only when the folder itself is synced.
-// Some file systems cannot sync a folder (EINVAL); they give no stronger promise to ask for.
-int syncFolder(const QByteArray& folder) {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno;
-    }
-    const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-    ::close(fd);
-    return error;
-}
-
-QString notRegularFile() {
-    return QStringLiteral("Not a regular file");
-}
+using SafeFile::errnoText;
+using SafeFile::notRegularFile;
+using SafeFile::syncFolder;
 
 // The names mkostemp gives a "<name>.XXXXXX" template: six letters or digits.
 bool isTemporaryName(QByteArrayView name, QByteArrayView base) {
@@ -286,35 +271,18 @@ Ledger::Loaded Ledger::read(const QString& path) {
         result.reason = errnoText(error);
         return result;
     };
-    // Non-blocking and not through a link, so a FIFO or a link put in its place can neither hang
-    // the engine nor lead it elsewhere.
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0) {
-        if (errno == ELOOP) {
+    const SafeFile::Opened opened = SafeFile::openRegular(QFile::encodeName(path));
+    if (opened.fd < 0) {
+        if (opened.error == ELOOP || opened.error == EINVAL) {
             result.state = Loaded::State::unreadableFile;
             result.reason = notRegularFile();
             return result;
         }
-        return errno == ENOENT ? result : fail(errno);
+        return opened.error == ENOENT ? result : fail(opened.error);
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return fail(error);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        if (S_ISDIR(info.st_mode)) {
-            return fail(EISDIR);
-        }
-        result.state = Loaded::State::unreadableFile;
-        result.reason = notRegularFile();
-        return result;
-    }
+    const int fd = opened.fd;
     QByteArray bytes;
-    bytes.reserve(qsizetype(info.st_size));
+    bytes.reserve(qsizetype(opened.size));
     std::array<char, 65536> chunk{};
     for (;;) {
         const ssize_t n = ::read(fd, chunk.data(), chunk.size());
@@ -457,53 +425,10 @@ void Ledger::tidyFolder(const QString& path) {
 }
 
 std::optional<QString> Ledger::save(const QString& path) const {
-    const QFileInfo target(path);
     if (auto error = makeFolder(path)) {
         return error;
     }
-    const QByteArray bytes = encode();
-    const QByteArray finalName = QFile::encodeName(target.absoluteFilePath());
-    QByteArray temporary = finalName + ".XXXXXX";
-    // A new file of its own (O_EXCL): never a link, a FIFO or a file another process holds.
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) {
-        return errnoText(errno);
-    }
-    // Any failure drops the temporary file and leaves the old ledger as it was.
-    const auto abandon = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        return errnoText(error);
-    };
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return abandon(n < 0 ? errno : ENOSPC);
-        }
-        written += n;
-    }
-    // On disk before the rename, so a power cut leaves the old ledger or the new one, never an empty file.
-    if (::fsync(fd) != 0) {
-        return abandon(errno);
-    }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return errnoText(error);
-    }
-    if (::rename(temporary.constData(), finalName.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return errnoText(error);
-    }
-    if (const int error = syncFolder(QFile::encodeName(target.absolutePath()))) {
-        return errnoText(error);
-    }
-    return std::nullopt;
+    return SafeFile::replace(path, encode());
 }
 
 bool Ledger::forget(const QString& key) {

@@ -1,6 +1,7 @@
 #include "core/ledgerjournal.h"
 
 #include "core/jsonstring.h"
+#include "core/safefile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,13 +24,8 @@ namespace {
 constexpr qsizetype maxJournalBytes = 64 * 1024 * 1024;
 constexpr char padding = ' ';
 
-QString errnoText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-QString notRegularFile() {
-    return QStringLiteral("Not a regular file");
-}
+using SafeFile::errnoText;
+using SafeFile::notRegularFile;
 
 bool writeAllAt(int fd, const char* data, qsizetype size, qint64 offset) {
     while (size > 0) {
