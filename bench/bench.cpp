@@ -1,7 +1,7 @@
 // Prints one line per figure: "name value unit". Each figure is the median of several runs.
 #include "core/ledger.h"
 #include "core/readyfiles.h"
-#include "core/ridesummary.h"
+#include "core/ridesummaries.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace velotta;
@@ -153,9 +154,16 @@ QByteArray longRide() {
     return file + records + QByteArray(2, '\0');
 }
 
-QByteArray readWhole(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+// The floor: the file's bytes read the cheapest way, in the chunks the summary reads it in, nothing kept.
+qint64 readInChunks(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    std::vector<char> chunk(256 * 1024);
+    qint64 total = 0;
+    for (ssize_t n; (n = ::read(fd, chunk.data(), chunk.size())) > 0;) {
+        total += n;
+    }
+    ::close(fd);
+    return total;
 }
 
 void summariseRide() {
@@ -166,10 +174,14 @@ void summariseRide() {
         (void)file.open(QIODevice::WriteOnly);
         file.write(longRide());
     }
-    qsizetype size = 0;
-    const auto read = [&] { size += readWhole(path).size(); };
+    const QByteArray rawPath = QFile::encodeName(path);
+    qint64 size = 0;
+    const auto read = [&] { size += readInChunks(rawPath); };
     bool sound = true;
-    const auto summarise = [&] { sound = RideSummary::read(readWhole(path)).averageWatts == 212 && sound; };
+    const auto summarise = [&] {
+        const auto summary = RideSummaries::summariseFile(rawPath);
+        sound = summary && summary->averageWatts == 212 && sound;
+    };
     std::vector<double> reads;
     std::vector<double> summaries;
     std::vector<double> ratios;
