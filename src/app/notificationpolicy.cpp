@@ -1,5 +1,7 @@
 #include "app/notificationpolicy.h"
 
+#include <algorithm>
+
 namespace velotta {
 
 QSet<QString> NotificationPolicy::attentionKeys(const RideHistory& history) {
@@ -33,7 +35,7 @@ std::optional<NotificationPolicy::Notice> NotificationPolicy::afterPass(const Pa
         return Notice{sentText(result.sent), attentionText(fresh) + QStringLiteral(". ") + attentionBody()};
     }
     if (result.sent > 0) {
-        return Notice{sentText(result.sent), {}};
+        return Notice{sentText(result.sent), sentBody(history, result.sent)};
     }
     if (fresh > 0) {
         return Notice{attentionText(fresh), attentionBody()};
@@ -46,6 +48,26 @@ QString NotificationPolicy::sentText(int sent) {
         return QStringLiteral("1 Zwift ride sent to Velotta");
     }
     return QStringLiteral("%1 Zwift rides sent to Velotta").arg(sent);
+}
+
+QString NotificationPolicy::sentBody(const RideHistory& history, int sent) {
+    // The rides this pass sent are the ones sent last; up to three are described.
+    QList<const RideHistory::Ride*> rides;
+    for (const auto& ride : history.rides()) {
+        if (ride.state == RideHistory::State::sent && ride.sentAt) {
+            rides.append(&ride);
+        }
+    }
+    std::sort(rides.begin(), rides.end(),
+              [](const auto* a, const auto* b) { return *a->sentAt > *b->sentAt; });
+    QStringList lines;
+    for (const auto* ride : rides.first(std::min<qsizetype>({rides.size(), qsizetype(sent), 3}))) {
+        const QString what = RideText::summary(*ride);
+        if (!what.isEmpty()) {
+            lines << QStringLiteral("Sent: ") + what;
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString NotificationPolicy::attentionText(int count) {

@@ -35,6 +35,9 @@ public:
     std::optional<Notice> afterPass(const PassResult& result, const RideHistory& history);
 
     static QString sentText(int sent);
+    // What the last rides sent were, a line each: "Sent: 42.1 km · 1:12 · 212 W"; empty where no
+    // summary is known.
+    static QString sentBody(const RideHistory& history, int sent);
     static QString attentionText(int count);
     static QString attentionBody();
 

@@ -6,9 +6,17 @@
 #include "core/syncengine.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <qcoro/qcorofuture.h>
 
 namespace velotta {
+
+namespace {
+
+// How long one refresh reads ride files for their summaries before it shows what it has.
+constexpr std::chrono::milliseconds summaryBudget{400};
+
+} // namespace
 
 RideBook::RideBook(SyncEngine& engine, Clock now, QObject* parent)
     : QObject(parent)
@@ -17,6 +25,10 @@ RideBook::RideBook(SyncEngine& engine, Clock now, QObject* parent)
 
 void RideBook::attach(AppModel& model) {
     m_model = &model;
+}
+
+void RideBook::keepSummaries(const QString& cachePath) {
+    m_details = std::make_shared<RideDetails>(cachePath);
 }
 
 QString RideBook::folder() const {
@@ -33,16 +45,24 @@ QCoro::Task<RideHistory> RideBook::refresh(QString folder) {
     if (!self) {
         co_return RideHistory();
     }
-    // Listing a large folder takes a while: a worker does it, and the join with it.
-    QFuture<RideHistory> future = offThread([ledger, folder, now = m_now()] {
-        return RideHistory::compute(ledger, ReadyFiles::list(folder), now);
-    });
-    RideHistory history = co_await future;
+    // Listing a large folder takes a while, as does reading the rides not summarised yet: a worker does
+    // it, and the join with it.
+    QFuture<std::pair<RideHistory, bool>> future =
+        offThread([ledger, folder, now = m_now(), details = m_details] {
+            RideHistory history = RideHistory::compute(ledger, ReadyFiles::list(folder), now);
+            const bool leftOver = details && details->fill(history, folder, summaryBudget);
+            return std::pair(std::move(history), leftOver);
+        });
+    auto [history, leftOver] = co_await future;
     if (!self) {
         co_return history;
     }
     m_list.setHistory(history);
     emit refreshed(history);
+    if (leftOver) {
+        // The rest of a long history, summarised a share at a time with the list shown meanwhile.
+        QTimer::singleShot(0, this, [this, folder] { refresh(folder); });
+    }
     co_return history;
 }
 

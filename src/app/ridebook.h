@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ridedetails.h"
 #include "app/ridehistory.h"
 #include "app/ridelistmodel.h"
 #include "core/instant.h"
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 namespace velotta {
@@ -28,6 +30,8 @@ public:
 
     // The app model whose folder the book shows and which is asked whether a pass can start.
     void attach(AppModel& model);
+    // Shows each ride's summary, kept in the cache file at cachePath. Without it, rides show without.
+    void keepSummaries(const QString& cachePath);
 
     RideListModel* list() { return &m_list; }
     const RideHistory& history() const { return m_list.history(); }
@@ -61,6 +65,7 @@ private:
     Clock m_now;
     RideListModel m_list;
     QPointer<AppModel> m_model;
+    std::shared_ptr<RideDetails> m_details;
 };
 
 } // namespace velotta

@@ -186,6 +186,12 @@ QStringList RideHistory::retryableKeys() const {
     return keys;
 }
 
+void RideHistory::attachSummaries(const std::function<std::optional<RideSummary>(const Ride&)>& lookup) {
+    for (Ride& ride : m_rides) {
+        ride.summary = lookup(ride);
+    }
+}
+
 QString RideHistory::attentionText(int count) {
     if (count <= 0) {
         return {};
@@ -225,6 +231,33 @@ QString state(RideHistory::State state) {
         return QStringLiteral("Skipped");
     }
     return {};
+}
+
+QString summary(const RideSummary& summary, const QLocale& locale) {
+    if (!summary.hasSession) {
+        return {};
+    }
+    QStringList parts;
+    if (summary.distanceMetres) {
+        if (locale.measurementSystem() == QLocale::MetricSystem) {
+            parts << QStringLiteral("%1 km").arg(locale.toString(*summary.distanceMetres / 1000.0, 'f', 1));
+        } else {
+            parts << QStringLiteral("%1 mi").arg(locale.toString(*summary.distanceMetres / 1609.344, 'f', 1));
+        }
+    }
+    if (const auto seconds = summary.movingSeconds ? summary.movingSeconds : summary.elapsedSeconds;
+        seconds && *seconds >= 0 && *seconds < 1e7) {
+        const auto minutes = qint64(*seconds / 60.0 + 0.5);
+        parts << QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    }
+    if (summary.averageWatts) {
+        parts << QStringLiteral("%1 W").arg(*summary.averageWatts);
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString summary(const RideHistory::Ride& ride, const QLocale& locale) {
+    return ride.summary ? summary(*ride.summary, locale) : QString();
 }
 
 QString detail(const RideHistory::Ride& ride, const QLocale& locale) {
@@ -269,8 +302,10 @@ QString formatForTerminal(const RideHistory& history, const QLocale& locale) {
         lines << QStringLiteral("The Zwift folder can't be read; showing the rides Velotta remembers");
     }
     for (const auto& ride : history.rides()) {
+        const QString what = summary(ride, locale);
         lines << QStringLiteral("  %1  %2  %3  %4")
-                     .arg(date(ride, locale), ride.name, size(ride.size, locale), detail(ride, locale));
+                     .arg(date(ride, locale), ride.name, what.isEmpty() ? size(ride.size, locale) : what,
+                          detail(ride, locale));
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -3,11 +3,13 @@
 #include "core/fitfile.h"
 #include "core/instant.h"
 #include "core/ledger.h"
+#include "core/ridesummary.h"
 
 #include <QList>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace velotta {
@@ -37,6 +39,8 @@ public:
         int attempts = 0; // failing and given up
         std::optional<Instant> nextTry;
         bool fileGone = false; // in the ledger, no longer in the folder
+        // What the ride was, read from its file; absent until read, or where the file could not be.
+        std::optional<RideSummary> summary;
 
         bool needsAttention() const { return state == State::failing || state == State::givenUp; }
         // "Try again" makes sense where sending failed and the file is still there to send.
@@ -59,6 +63,8 @@ public:
     bool folderUnreadable() const { return m_folderUnreadable; }
     // The keys of the rides "Try again" applies to.
     QStringList retryableKeys() const;
+    // Gives each ride, in order, the summary lookup finds for it.
+    void attachSummaries(const std::function<std::optional<RideSummary>(const Ride&)>& lookup);
 
     // "1 ride needs attention", "3 rides need attention"; empty when none does.
     static QString attentionText(int count);
@@ -78,6 +84,9 @@ namespace RideText {
 QString date(const RideHistory::Ride& ride, const QLocale& locale = QLocale());
 QString size(qint64 bytes, const QLocale& locale = QLocale());
 QString state(RideHistory::State state);
+// What the ride was, in the locale's units: "42.1 km · 1:12 · 212 W"; empty without a session.
+QString summary(const RideSummary& summary, const QLocale& locale = QLocale());
+QString summary(const RideHistory::Ride& ride, const QLocale& locale = QLocale());
 // The line under the ride: when it was sent, why it was not, when it is tried again.
 QString detail(const RideHistory::Ride& ride, const QLocale& locale = QLocale());
 

@@ -52,6 +52,8 @@ QVariant RideListModel::data(const QModelIndex& index, int role) const {
         return ride.needsAttention();
     case FileGoneRole:
         return ride.fileGone;
+    case SummaryTextRole:
+        return RideText::summary(ride, m_locale);
     default:
         return {};
     }
@@ -71,6 +73,7 @@ QHash<int, QByteArray> RideListModel::roleNames() const {
         {CanRetryRole, "canRetry"},
         {NeedsAttentionRole, "needsAttention"},
         {FileGoneRole, "fileGone"},
+        {SummaryTextRole, "summaryText"},
     };
 }
 

@@ -31,6 +31,7 @@ public:
         CanRetryRole,
         NeedsAttentionRole,
         FileGoneRole,
+        SummaryTextRole, // "42.1 km · 1:12 · 212 W"; empty until the ride's file was read
     };
     Q_ENUM(Role)
 

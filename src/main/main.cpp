@@ -6,6 +6,7 @@
 #include "app/ridebook.h"
 #include "app/ridenotices.h"
 #include "backend/velottaapi.h"
+#include "core/ridesummaries.h"
 #include "core/sessioncache.h"
 #include "headless/headlessfrontend.h"
 #include "headless/oneshot.h"
@@ -232,6 +233,7 @@ int main(int argc, char** argv) {
     // The rides and "Try again", in every mode.
     RideBook book(model.engine());
     book.attach(model);
+    book.keepSummaries(RideSummaries::pathBeside(ledgerPath));
     // A running app sends the rides made due again at once; a one-off job runs its own pass.
     if (longRunning) {
         QObject::connect(&book, &RideBook::retried, &model, &AppModel::sendRetried);

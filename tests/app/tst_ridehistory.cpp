@@ -10,6 +10,8 @@
 
 using namespace velotta;
 
+Q_DECLARE_METATYPE(velotta::RideSummary)
+
 namespace {
 
 const Instant now = Instant::fromDateTime(QDateTime(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC));
@@ -58,6 +60,8 @@ private slots:
     void unreadableFolderKeepsTheLedgersRides();
     void emptyLedgerShowsTheFolderAsWaiting();
     void texts();
+    void summaryTexts_data();
+    void summaryTexts();
     void listModelRowsAndTryAgain();
 };
 
@@ -265,6 +269,53 @@ void RideHistoryTest::texts() {
     QCOMPARE(lines[0], QStringLiteral("2 rides need attention"));
     QVERIFY2(lines[1].contains("g.fit") && lines[1].contains("Gave up after 8"), qPrintable(lines[1]));
     QVERIFY2(lines[4].contains("Wed 1 May 2024, 18:03") && lines[4].contains("2.9 kB"), qPrintable(lines[4]));
+}
+
+void RideHistoryTest::summaryTexts_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<RideSummary>("summary");
+    QTest::addColumn<QString>("text");
+    RideSummary ride;
+    ride.hasSession = true;
+    ride.distanceMetres = 42137.42;
+    ride.elapsedSeconds = 4400;
+    ride.movingSeconds = 4321;
+    ride.averageWatts = 212;
+    QTest::newRow("kilometres") << "en_AU" << ride << QStringLiteral("42.1 km · 1:12 · 212 W");
+    QTest::newRow("the locale's decimal comma")
+        << "de_DE" << ride << QStringLiteral("42,1 km · 1:12 · 212 W");
+    QTest::newRow("miles") << "en_US" << ride << QStringLiteral("26.2 mi · 1:12 · 212 W");
+    QTest::newRow("miles in Britain") << "en_GB" << ride << QStringLiteral("26.2 mi · 1:12 · 212 W");
+    RideSummary noMoving = ride;
+    noMoving.movingSeconds.reset();
+    noMoving.averageWatts.reset();
+    QTest::newRow("elapsed time when no moving time")
+        << "en_AU" << noMoving << QStringLiteral("42.1 km · 1:13");
+    RideSummary short_ = ride;
+    short_.distanceMetres = 960;
+    short_.movingSeconds = 29;
+    QTest::newRow("under a minute, under a kilometre")
+        << "en_AU" << short_ << QStringLiteral("1.0 km · 0:00 · 212 W");
+    RideSummary inProgress = ride;
+    inProgress.hasSession = false;
+    QTest::newRow("no session yet") << "en_AU" << inProgress << QString();
+    RideSummary nothing;
+    nothing.hasSession = true;
+    QTest::newRow("a session saying nothing") << "en_AU" << nothing << QString();
+}
+
+void RideHistoryTest::summaryTexts() {
+    QFETCH(QString, locale);
+    QFETCH(RideSummary, summary);
+    QFETCH(QString, text);
+    QCOMPARE(RideText::summary(summary, QLocale(locale)), text);
+
+    // In the terminal the summary stands where the size stood; a ride without one keeps its size.
+    RideHistory history = RideHistory::compute(Ledger(), QList<FitFile>{file("a.fit", 3000, 99999)}, now);
+    history.attachSummaries([&](const RideHistory::Ride&) { return std::optional(summary); });
+    const QString line = RideText::formatForTerminal(history, QLocale(locale));
+    QVERIFY2(text.isEmpty() ? line.contains(RideText::size(3000, QLocale(locale))) : line.contains(text),
+             qPrintable(line));
 }
 
 void RideHistoryTest::listModelRowsAndTryAgain() {

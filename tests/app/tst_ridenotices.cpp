@@ -34,6 +34,29 @@ RideHistory history(const QStringList& givenUp, const QStringList& sent = {}) {
     return RideHistory::compute(ledger, QList<FitFile>{}, now);
 }
 
+// Rides sent a minute apart, in order, each with the average power given (none: no summary).
+RideHistory sentWithSummaries(const QList<std::pair<QString, std::optional<int>>>& rides) {
+    Ledger ledger;
+    QHash<QString, std::optional<int>> watts;
+    for (qsizetype i = 0; i < rides.size(); ++i) {
+        ledger.markSent(rides[i].first + "|3000", now - 600 + 60 * double(i));
+        watts.insert(rides[i].first, rides[i].second);
+    }
+    RideHistory history = RideHistory::compute(ledger, QList<FitFile>{}, now);
+    history.attachSummaries([&](const RideHistory::Ride& ride) -> std::optional<RideSummary> {
+        if (!watts.value(ride.name)) {
+            return std::nullopt;
+        }
+        RideSummary summary;
+        summary.hasSession = true;
+        summary.distanceMetres = 42137;
+        summary.movingSeconds = 4321;
+        summary.averageWatts = watts.value(ride.name);
+        return summary;
+    });
+    return history;
+}
+
 PassResult sent(int n) {
     PassResult result;
     result.sent = n;
@@ -83,6 +106,7 @@ private slots:
 };
 
 void RideNoticesTest::initTestCase() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia)); // kilometres, whatever runs the test
     if (m_bus.address().isEmpty()) {
         QFAIL("dbus-daemon could not be started (install dbus)");
     }
@@ -104,6 +128,14 @@ void RideNoticesTest::policy_data() {
                                 << std::optional(Notice{"3 Zwift rides sent to Velotta", {}});
     QTest::newRow("one sent") << history({}) << sent(1) << history({}, {"a"}) << true << false
                               << std::optional(Notice{"1 Zwift ride sent to Velotta", {}});
+    QTest::newRow("one sent, with what it was")
+        << history({}) << sent(1) << sentWithSummaries({{"a", 150}, {"b", 212}}) << true << false
+        << std::optional(Notice{"1 Zwift ride sent to Velotta", "Sent: 42.1 km · 1:12 · 212 W"});
+    QTest::newRow("the newest of those sent, those with a summary")
+        << history({}) << sent(3)
+        << sentWithSummaries({{"old", 100}, {"a", 150}, {"b", std::nullopt}, {"c", 212}}) << true << false
+        << std::optional(Notice{"3 Zwift rides sent to Velotta",
+                                "Sent: 42.1 km · 1:12 · 212 W\nSent: 42.1 km · 1:12 · 150 W"});
     QTest::newRow("nothing happened")
         << history({"x"}) << PassResult() << history({"x"}) << true << false << std::optional<Notice>();
     QTest::newRow("one newly given up")

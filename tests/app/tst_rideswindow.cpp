@@ -45,7 +45,20 @@ RideHistory everyState() {
     ledger.markSkipped(key(files[3].name, files[3].size), "Too big for a ride", at(27, 8, 5));
     ledger.markSent(key(files[4].name, files[4].size), at(26, 18, 55));
     ledger.markSent(key("2024-05-20-18-00-00.fit", 2'700'000), at(20, 19, 30)); // since deleted
-    return RideHistory::compute(ledger, files, now);
+    RideHistory history = RideHistory::compute(ledger, files, now);
+    // The sent rides' files were read: what each was.
+    history.attachSummaries([](const RideHistory::Ride& ride) -> std::optional<RideSummary> {
+        if (ride.state != RideHistory::State::sent || ride.fileGone) {
+            return std::nullopt;
+        }
+        RideSummary summary;
+        summary.hasSession = true;
+        summary.distanceMetres = ride.name.startsWith("2024-05-31") ? 42137 : 25310;
+        summary.movingSeconds = ride.name.startsWith("2024-05-31") ? 4321 : 2710;
+        summary.averageWatts = ride.name.startsWith("2024-05-31") ? 212 : 187;
+        return summary;
+    });
+    return history;
 }
 
 // By the visual tree, which also holds the list's delegates.
@@ -141,6 +154,11 @@ private slots:
         QVERIFY(button && button->isVisible());
         auto* sent = find(window, "ride-2024-05-31-18-02-44.fit");
         QVERIFY(sent && !find(sent, "tryAgain")->isVisible());
+        // A ride whose file was read says what it was, in the rider's units; the others their size.
+        QCOMPARE(find(sent, "what")->property("text").toString(),
+                 QStringLiteral("2024-05-31-18-02-44.fit  ·  26.2 mi · 1:12 · 212 W"));
+        QCOMPARE(find(givenUp, "what")->property("text").toString(),
+                 QStringLiteral("2024-05-30-07-15-03.fit  ·  1.7 MB"));
         QVERIFY(find(window, "tryAgainAll")->isVisible());
         QVERIFY(!find(window, "empty")->isVisible());
         screenshot(window, "rides-window.png");

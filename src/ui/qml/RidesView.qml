@@ -111,6 +111,7 @@ Window {
                     required property string name
                     required property string dateText
                     required property string sizeText
+                    required property string summaryText
                     required property string state
                     required property string stateText
                     required property string detail
@@ -183,8 +184,10 @@ Window {
                                 }
                             }
                             Text {
+                                objectName: "what"
                                 Layout.fillWidth: true
-                                text: row.name + "  \u00b7  " + row.sizeText
+                                // What the ride was where its file told; its size until then.
+                                text: row.name + "  \u00b7  " + (row.summaryText !== "" ? row.summaryText : row.sizeText)
                                 color: colours.secondary
                                 font.pixelSize: 12
                                 elide: Text.ElideMiddle
