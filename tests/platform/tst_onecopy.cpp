@@ -644,7 +644,8 @@ void OneCopyTest::statusFromTheRunningCopy_data() {
     // Far over the line a request may take: a ledger of thousands of rides still arrives whole.
     QString many;
     for (int i = 0; i < 5000; ++i) {
-        many += QStringLiteral("2024-05-01-18-30-%1.fit  1 May, 18:30  31 KB  sent\n").arg(i, 4, 10, u'0');
+        many += QStringLiteral("2024-05-01-18-30-%1.fit  1 May, 18:30  31 KB  sent\n")
+                    .arg(i, 4, 10, QLatin1Char('0'));
     }
     many += QStringLiteral("Not signed in");
     QTest::newRow("thousands of rides") << "handler" << many << "reported" << many;
