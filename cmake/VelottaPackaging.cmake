@@ -24,21 +24,5 @@ if(TARGET velotta_updates AND EXISTS "${PROJECT_SOURCE_DIR}/tools/bundlemanifest
     add_subdirectory("${PROJECT_SOURCE_DIR}/tools/bundlemanifest" "${CMAKE_BINARY_DIR}/tools/bundlemanifest")
 endif()
 
-# The .deb installs the signed bundle system-wide: scripts/release fills deb-root/ with
-# /opt/VelottaSync.app, a desktop entry, the icon and /usr/bin/velotta-sync, then runs cpack. Being
-# read-only for the rider, such an install is left alone by the updater; apt updates it.
-set(CPACK_GENERATOR "DEB")
-set(CPACK_PACKAGE_NAME "velotta-sync")
-set(CPACK_PACKAGE_VENDOR "Velotta")
-set(CPACK_PACKAGE_CONTACT "Velotta <support@velotta.app>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Sends the rides Zwift records to your Velotta account")
-set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}+${VELOTTA_BUILD_NUMBER}")
-set(CPACK_PACKAGE_FILE_NAME "velotta-sync_${PROJECT_VERSION}+${VELOTTA_BUILD_NUMBER}_amd64")
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "amd64")
-set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
-# The libraries the program links are found by dpkg-shlibdeps.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_INSTALL_CMAKE_PROJECTS "")
-set(CPACK_INSTALLED_DIRECTORIES "${CMAKE_BINARY_DIR}/deb-root;/")
-set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/packages")
-include(CPack)
+# The .deb is made from the same installed files by packaging/deb/build (scripts/release calls it):
+# the program and its private library under /usr/lib/velotta-sync, share/ under /usr/share.

@@ -7,6 +7,7 @@
 #include "headless/terminal.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <optional>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
@@ -64,16 +65,19 @@ void OneShot::finish(int exitCode) {
     emit finished(exitCode);
 }
 
-QCoro::Task<> OneShot::waitForSignIn() {
-    QPointer<OneShot> self(this);
+QCoro::Task<> OneShot::settled(AppModel& model) {
     // The folder is the one found in the Wine and Steam prefixes, as for the app itself.
-    while (self && m_model.lookingForFolder()) {
-        co_await qCoro(&m_model, &AppModel::folderLookupFinished);
+    while (model.lookingForFolder()) {
+        co_await qCoro(&model, &AppModel::folderLookupFinished);
     }
     // An unreachable secret store is asked again for a while; until then signed out means nothing.
-    while (self && m_model.restoringSignIn()) {
-        co_await qCoro(m_model.account(), &Account::restoringChanged);
+    while (model.restoringSignIn()) {
+        co_await qCoro(model.account(), &Account::restoringChanged);
     }
+}
+
+QCoro::Task<> OneShot::waitForSignIn() {
+    co_await settled(m_model);
 }
 
 QCoro::Task<> OneShot::syncOnceJob() {
@@ -196,31 +200,34 @@ QString noRideToRetry(const QString& name) {
                : QStringLiteral("velotta-sync: %1 is not a failed or given-up ride").arg(name);
 }
 
+QCoro::Task<QString> OneShot::report(AppModel& model, RideBook& book) {
+    co_await settled(model);
+    const RideHistory history = co_await book.refresh();
+    QStringList lines{RideText::formatForTerminal(history)};
+    const QString folder = model.folderText();
+    lines.append(folder.isEmpty() ? QStringLiteral("Zwift folder: none chosen")
+                 : history.folderUnreadable()
+                     ? QStringLiteral("Zwift folder: %1 (cannot be read)").arg(folder)
+                     : QStringLiteral("Zwift folder: %1").arg(folder));
+    if (model.signedIn()) {
+        const QString email = model.signedInEmail().value_or(QString());
+        lines.append(email.isEmpty() ? QStringLiteral("Signed in")
+                                     : QStringLiteral("Signed in as %1").arg(email));
+    } else if (!model.account()->storeReachable()) {
+        lines.append(QStringLiteral("Sign-in: unknown, the keyring cannot be reached"));
+    } else {
+        lines.append(QStringLiteral("Not signed in"));
+    }
+    co_return lines.join(u'\n');
+}
+
 QCoro::Task<> OneShot::statusJob() {
     QPointer<OneShot> self(this);
-    co_await waitForSignIn();
+    const QString text = co_await report(m_model, m_book);
     if (!self || m_interrupted) {
         co_return;
     }
-    const RideHistory history = co_await m_book.refresh();
-    if (!self || m_interrupted) {
-        co_return;
-    }
-    const RideHistory* rides = &history;
-    m_out.line(RideText::formatForTerminal(*rides));
-    const QString folder = m_model.folderText();
-    m_out.line(folder.isEmpty()            ? QStringLiteral("Zwift folder: none chosen")
-               : rides->folderUnreadable() ? QStringLiteral("Zwift folder: %1 (cannot be read)").arg(folder)
-                                           : QStringLiteral("Zwift folder: %1").arg(folder));
-    if (m_model.signedIn()) {
-        const QString email = m_model.signedInEmail().value_or(QString());
-        m_out.line(email.isEmpty() ? QStringLiteral("Signed in")
-                                   : QStringLiteral("Signed in as %1").arg(email));
-    } else if (!m_model.account()->storeReachable()) {
-        m_out.line(QStringLiteral("Sign-in: unknown, the keyring cannot be reached"));
-    } else {
-        m_out.line(QStringLiteral("Not signed in"));
-    }
+    m_out.line(text);
     finish(completed);
 }
 

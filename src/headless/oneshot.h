@@ -42,6 +42,11 @@ public:
     // folder: the Zwift folder, named when it cannot be read.
     static Verdict verdict(const PassResult& result, const QString& folder);
 
+    // The text --status prints: every ride the ledger and the folder know of, then the Zwift folder and
+    // the sign-in, once the folder lookup and the saved sign-in are settled. A running copy answers a
+    // later --status with it, read from the ledger it owns.
+    static QCoro::Task<QString> report(AppModel& model, RideBook& book);
+
     OneShot(AppModel& model, RideBook& book, std::shared_ptr<SessionStore> store, Terminal& out,
             Terminal& errors, QObject* parent = nullptr);
 
@@ -61,6 +66,7 @@ signals:
     void finished(int exitCode);
 
 private:
+    static QCoro::Task<> settled(AppModel& model);
     QCoro::Task<> waitForSignIn();
     QCoro::Task<> syncOnceJob();
     QCoro::Task<> signOutJob();

@@ -25,7 +25,9 @@
 #include "ui/desktopapp.h"
 #include "ui/menucontent.h"
 #include "ui/setupwindow.h"
+#include "updates/logging.h"
 #include "updates/updater.h"
+#include "updates/updates.h"
 
 #include <velotta/config.h>
 
@@ -103,6 +105,25 @@ int handOverRetry(const SingleInstance& guard, const QString& name, Terminal& ou
     return otherCopyRunning;
 }
 
+// --status while a copy runs: that copy reads its ledger (which only it may own) and answers.
+int statusFromPrimary(const SingleInstance& guard, Terminal& out, Terminal& errors) {
+    const SingleInstance::Status answer = guard.statusOnPrimary();
+    switch (answer.outcome) {
+    case SingleInstance::Status::Outcome::reported:
+        out.line(answer.text);
+        return 0;
+    case SingleInstance::Status::Outcome::busy:
+        errors.line(QStringLiteral("velotta-sync: Velotta Sync is running a one-off job; run --status again "
+                                   "when it has ended"));
+        return otherCopyRunning;
+    case SingleInstance::Status::Outcome::unreachable:
+        break;
+    }
+    errors.line(QStringLiteral("velotta-sync: Velotta Sync is already running but did not answer (stop it, "
+                               "then run --status again)"));
+    return otherCopyRunning;
+}
+
 // The windowed app's reachability: counted as online until the desktop's report is read, which
 // happens right after the tray icon is shown (loading the network backends is a sixth of the work
 // before the icon), and from then on that report.
@@ -120,6 +141,20 @@ public:
 private:
     std::unique_ptr<NetworkReachability> m_source;
 };
+
+// Last start-up step: the updater, which waits while a pass runs before it replaces the app. A copy
+// that the system's packages installed is theirs to update: no updater, said once.
+std::unique_ptr<Updater> startUpdater(AppModel& model) {
+    if (Updates::packageManaged(QCoreApplication::applicationDirPath())) {
+        qCInfo(logUpdates) << "installed by the system's packages, which update it: the app's own updater "
+                              "is off";
+        return nullptr;
+    }
+    auto updater = std::make_unique<Updater>(
+        [weakModel = QPointer<AppModel>(&model)] { return weakModel && weakModel->isRunning(); });
+    updater->start();
+    return updater;
+}
 
 } // namespace
 
@@ -179,6 +214,9 @@ int main(int argc, char** argv) {
     } else if (claim == SingleInstance::Claim::otherCopyRunning) {
         if (mode == Mode::retry) {
             return handOverRetry(guard, commandLine->retry, out, errors);
+        }
+        if (mode == Mode::status) {
+            return statusFromPrimary(guard, out, errors);
         }
         errors.line(QStringLiteral("velotta-sync: Velotta Sync is already running; stop it first"));
         return otherCopyRunning;
@@ -248,6 +286,12 @@ int main(int argc, char** argv) {
                     weakBook->retryHandedOver(name, std::move(answer));
                 }
             });
+        // And a later "velotta-sync --status" the report of this copy's ledger.
+        guard.setStatusHandler([&model, &book](SingleInstance::StatusAnswer answer) {
+            [](AppModel& reporting, RideBook& rides, SingleInstance::StatusAnswer tell) -> QCoro::Task<> {
+                tell(co_await OneShot::report(reporting, rides));
+            }(model, book, std::move(answer));
+        });
     }
     // Without windows, one line per ride a pass finished (queued: the engine reports from its thread).
     if (mode != Mode::windowed) {
@@ -279,10 +323,7 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &lateReachability, [&lateReachability] {
             lateReachability.follow(std::make_unique<NetworkReachability>());
         });
-        // Last start-up step: the updater, which waits while a pass runs before it replaces the app.
-        Updater updater(
-            [weakModel = QPointer<AppModel>(&model)] { return weakModel && weakModel->isRunning(); });
-        updater.start();
+        const std::unique_ptr<Updater> updater = startUpdater(model);
         return app.exec();
     }
 
@@ -297,10 +338,7 @@ int main(int argc, char** argv) {
         out.line(QStringLiteral("Velotta Sync %1, running without windows (Ctrl-C stops it)")
                      .arg(MenuContent::version()));
         frontEnd.start();
-        // Last start-up step: the updater, which waits while a pass runs before it replaces the app.
-        Updater updater(
-            [weakModel = QPointer<AppModel>(&model)] { return weakModel && weakModel->isRunning(); });
-        updater.start();
+        const std::unique_ptr<Updater> updater = startUpdater(model);
         return app.exec();
     }
 

@@ -31,6 +31,9 @@ namespace velotta {
 //                                                        them, due again and start a pass;
 //                               "due <n> later\n"       due, but no pass can start yet (signed out,
 //                                                        or no Zwift folder)
+//   "status\n"                -> "report <base64>\n"    what --status prints, read from the running
+//                               or "busy\n"              copy's ledger (UTF-8 text in base64; up to
+//                                                        maxReport bytes of answer)
 // Anything else, or a line over 16 KiB, ends the connection unanswered (so a copy from before a
 // request existed answers nothing, and the caller gives up at its time-out). OneCopyRequest reads
 // the line.
@@ -62,6 +65,23 @@ public:
         int count = 0;
         bool later = false; // made due, but no pass can start until the copy is set up
     };
+
+    // What a running copy answered to a "status" request.
+    struct Status {
+        enum class Outcome {
+            reported,    // text is what --status prints
+            busy,        // the running copy is a one-off job that cannot take it
+            unreachable, // no running copy answered in time, or it does not know the request
+        };
+        Outcome outcome = Outcome::unreachable;
+        QString text;
+    };
+    // On the primary: serves "status" requests. Called on the main thread with a function to call
+    // once, on the main thread, with the text. Without a handler the request is answered "busy".
+    using StatusAnswer = std::function<void(const QString& text)>;
+    using StatusHandler = std::function<void(StatusAnswer answer)>;
+    // The longest "status" answer a later copy reads (a ledger of many thousand rides fits).
+    static constexpr int maxReport = 8 * 1024 * 1024;
 
     // On the primary: serves "retry" requests. Called on the main thread with the ride's name (a
     // plain file name, or "all") and a function to call once, on the main thread, with how many
@@ -109,6 +129,12 @@ public:
 
     void setRetryHandler(RetryHandler handler) { m_retryHandler = std::move(handler); }
 
+    // From a later copy: asks the copy holding the guard for the text --status prints, read from
+    // the ledger it owns. Blocking, like retryOnPrimary().
+    Status statusOnPrimary(std::chrono::milliseconds timeout = std::chrono::milliseconds(20000)) const;
+
+    void setStatusHandler(StatusHandler handler) { m_statusHandler = std::move(handler); }
+
     QString folder() const { return m_folder; }
     QString ledgerFolder() const { return m_ledgerFolder; }
 
@@ -122,12 +148,14 @@ signals:
 
 private:
     class Guard;
-    QByteArray ask(const QByteArray& request, std::chrono::milliseconds timeout) const;
+    QByteArray ask(const QByteArray& request, std::chrono::milliseconds timeout, int maxReply = 0) const;
     void answer(QLocalSocket* socket);
+    void answerStatus(QLocalSocket* socket);
 
     QString m_folder;
     QString m_ledgerFolder;
     RetryHandler m_retryHandler;
+    StatusHandler m_statusHandler;
     std::unique_ptr<Guard> m_guard;
 };
 

@@ -11,6 +11,7 @@ namespace velotta {
 namespace {
 
 constexpr QByteArrayView activateLine = "activate\n";
+constexpr QByteArrayView statusLine = "status\n";
 constexpr QByteArrayView folderPrefix = "folder ";
 constexpr QByteArrayView retryPrefix = "retry ";
 // A file name's longest, in bytes (NAME_MAX).
@@ -65,8 +66,8 @@ std::optional<QString> rideOf(QByteArrayView line) {
 OneCopyRequest OneCopyRequest::parse(QByteArrayView line) {
     OneCopyRequest request;
     std::optional<QString> value;
-    if (line == activateLine) {
-        request.kind = Kind::activate;
+    if (line == activateLine || line == statusLine) {
+        request.kind = line == activateLine ? Kind::activate : Kind::status;
         request.acceptable = true;
         return request;
     }

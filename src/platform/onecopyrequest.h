@@ -13,6 +13,7 @@ struct OneCopyRequest {
         activate, // "activate\n"
         folder,   // "folder <base64 path>\n"
         retry,    // "retry <base64 name>\n"
+        status,   // "status\n"
         unknown,  // anything else: the connection ends unanswered
     };
 

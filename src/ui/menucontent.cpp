@@ -2,6 +2,7 @@
 
 #include "app/appmodel.h"
 #include "app/ridehistory.h"
+#include "ui/abouttext.h"
 
 #include <velotta/config.h>
 
@@ -51,6 +52,7 @@ QList<MenuContent::Element> MenuContent::elements(const State& state, const QStr
     }
     menu.append({Kind::separator, {}, Action::none, {}});
     menu.append({Kind::text, versionLine, Action::none, {}});
+    menu.append({Kind::item, AboutText::content({}, false).title + u'\u2026', Action::about, {}});
     menu.append(
         {Kind::item, QStringLiteral("Quit Velotta Sync"), Action::quit, QKeySequence(Qt::CTRL | Qt::Key_Q)});
     return menu;

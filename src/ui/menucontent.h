@@ -27,7 +27,7 @@ public:
 
     struct Element {
         enum class Kind { text, separator, item };
-        enum class Action { none, syncNow, chooseFolder, openSetup, quit, openRides };
+        enum class Action { none, syncNow, chooseFolder, openSetup, quit, openRides, about };
         Kind kind = Kind::text;
         QString text;
         Action action = Action::none;

@@ -2,11 +2,15 @@
 
 #include "app/appmodel.h"
 #include "app/ridelistmodel.h"
+#include "ui/abouttext.h"
 #include "ui/traymark.h"
+#include "updates/updates.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 
 Q_LOGGING_CATEGORY(lcTray, "velotta.ui.tray", QtWarningMsg)
@@ -119,6 +123,9 @@ void TrayMenu::rebuild() {
             case Action::openRides:
                 connect(item, &QAction::triggered, this, &TrayMenu::openRidesRequested);
                 break;
+            case Action::about:
+                connect(item, &QAction::triggered, this, &TrayMenu::showAbout);
+                break;
             case Action::none:
                 break;
             }
@@ -126,6 +133,22 @@ void TrayMenu::rebuild() {
         }
         }
     }
+}
+
+// The about window: drawn from AboutText, never modal, one at a time.
+void TrayMenu::showAbout() {
+    if (!m_about) {
+        const AboutText::Content about = AboutText::content(
+            MenuContent::version(), Updates::packageManaged(QCoreApplication::applicationDirPath()));
+        m_about = new QMessageBox(QMessageBox::Information, about.title, about.heading, QMessageBox::Close);
+        m_about->setInformativeText(about.blocks.join(QStringLiteral("\n\n")));
+        m_about->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_about->setAttribute(Qt::WA_DeleteOnClose);
+        m_about->setModal(false);
+    }
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
 }
 
 } // namespace velotta

@@ -3,9 +3,11 @@
 #include "ui/menucontent.h"
 
 #include <QObject>
+#include <QPointer>
 #include <memory>
 
 class QMenu;
+class QMessageBox;
 class QSystemTrayIcon;
 
 namespace velotta {
@@ -38,9 +40,11 @@ protected:
 
 private:
     void rebuild();
+    void showAbout();
 
     AppModel& m_model;
     QString m_versionLine;
+    QPointer<QMessageBox> m_about;
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_icon;
     QList<MenuContent::Element> m_elements;

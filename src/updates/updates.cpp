@@ -6,7 +6,9 @@
 
 #include <velotta/config.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -204,6 +206,15 @@ bool isTrusted(const QString& appAt, const TrustAnchor& anchor) {
         return false;
     }
     return listed->linksStayInside();
+}
+
+bool packageManaged(const QString& programDir) {
+    if (programDir.isEmpty()) {
+        return false;
+    }
+    const QFileInfo marker(
+        QDir::cleanPath(programDir + QStringLiteral("/../") + QLatin1String(packageManagedFile)));
+    return marker.isFile();
 }
 
 bool isTrusted(const QString& appAt) {

@@ -69,6 +69,11 @@ std::optional<std::int64_t> parseBuild(const QString& text);
 std::optional<std::int64_t> build(const QString& appAt);
 
 bool isTrusted(const QString& appAt);
+
+// Whether the system's package manager installed the program found in `programDir` (its bin/): it then
+// updates it, and the app's own updater stays off. The package marks such an install with the file
+// packageManagedFile beside bin/ ("/usr/lib/velotta-sync/package-managed").
+bool packageManaged(const QString& programDir);
 bool isTrusted(const QString& appAt, const TrustAnchor& anchor);
 
 // The bundle's layout.
@@ -76,6 +81,7 @@ inline constexpr char infoFile[] = "Info.json";
 inline constexpr char manifestFile[] = "_CodeSignature/manifest.json";
 inline constexpr char signatureFile[] = "_CodeSignature/manifest.json.minisig";
 inline constexpr char executableFile[] = "bin/velotta-sync";
+inline constexpr char packageManagedFile[] = "package-managed";
 
 } // namespace Updates
 

@@ -193,6 +193,7 @@ private slots:
                                 "Settings\u2026",
                                 "-",
                                 "Version 1.0 (1)",
+                                "About Velotta Sync\u2026",
                                 "Quit Velotta Sync"};
         QCOMPARE(texts(state), plain); // without a ride list the menu is exactly the usual one
 

@@ -1,5 +1,6 @@
-// "velotta-sync --retry" while another copy runs: the real program, twice, against the real stand-in
-// of the backend. The running copy makes the ride due, sends it, and the caller only reports.
+// "velotta-sync --retry" and "--status" while another copy runs: the real program, twice, against the
+// real stand-in of the backend. The running copy makes the ride due, sends it, and the caller only
+// reports; asked for its status, the running copy answers from the ledger it owns.
 
 #include "apprig.h"
 #include "core/instant.h"
@@ -126,10 +127,20 @@ void RetryEndToEnd::givenUpRideRetriedThroughTheRunningCopyIsSentOnce() {
     QCOMPARE(run({QStringLiteral("--retry"), QStringLiteral("all")}, &out, &errors), 1);
     QCOMPARE(errors, QStringLiteral("velotta-sync: no ride needs sending again\n"));
 
+    // --status beside the running copy: that copy answers from the ledger it owns, exactly as the
+    // program prints it once no copy runs.
+    QString answered;
+    QCOMPARE(run({QStringLiteral("--status")}, &answered, &errors), 0);
+    QCOMPARE(errors, QString());
+    QVERIFY2(answered.contains(givenUp), qPrintable(answered));
+    QVERIFY2(answered.contains(QStringLiteral("Signed in")), qPrintable(answered));
+
     // Whatever runs next, the ride is not sent a second time.
     QVERIFY2(m_running->stop(SIGTERM) == std::optional(0),
              qPrintable(m_running->output() + m_running->errors()));
     m_running.reset();
+    QCOMPARE(run({QStringLiteral("--status")}, &out, &errors), 0);
+    QCOMPARE(answered, out);
     QCOMPARE(run({QStringLiteral("--once")}, &out), 0);
     QCOMPARE(out, QStringLiteral("sent 0 skipped 0 failed 0 waiting 0\n"));
     QCOMPARE(received(givenUpSize), 1);
@@ -156,6 +167,16 @@ void RetryEndToEnd::runningCopyThatDoesNotAnswerIsReported() {
     QCOMPARE(errors,
              QStringLiteral("velotta-sync: Velotta Sync is already running but did not answer; nothing "
                             "was made due (stop it, then run --retry again)\n"));
+
+    // Nor does --status get an answer from it; it says so and ends with 4 (it never reads the ledger
+    // that copy owns).
+    QCOMPARE(::kill(static_cast<pid_t>(m_running->pid()), SIGSTOP), 0);
+    const int statusExit = run({QStringLiteral("--status")}, &out, &errors);
+    QCOMPARE(::kill(static_cast<pid_t>(m_running->pid()), SIGCONT), 0);
+    QCOMPARE(statusExit, 4);
+    QCOMPARE(out, QString());
+    QCOMPARE(errors, QStringLiteral("velotta-sync: Velotta Sync is already running but did not answer (stop "
+                                    "it, then run --status again)\n"));
 
     // Woken, it takes the request the caller left behind in its stride and carries on.
     QCOMPARE(run({QStringLiteral("--retry"), QStringLiteral("all")}, &out, &errors), 1);

@@ -130,6 +130,29 @@ int retryOn(int argc, char** argv) {
     return 0;
 }
 
+// A later copy started with --status: --status-on <folder> <file>; writes the text it was told to
+// file and prints what came of it.
+int statusOn(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    SingleInstance guard(QString::fromLocal8Bit(argv[2]));
+    const SingleInstance::Status status = guard.statusOnPrimary(std::chrono::milliseconds(1500));
+    QFile file(QString::fromLocal8Bit(argv[3]));
+    if (!file.open(QIODevice::WriteOnly) || file.write(status.text.toUtf8()) != status.text.toUtf8().size())
+        return 1;
+    switch (status.outcome) {
+    case SingleInstance::Status::Outcome::reported:
+        std::printf("reported\n");
+        break;
+    case SingleInstance::Status::Outcome::busy:
+        std::printf("busy\n");
+        break;
+    case SingleInstance::Status::Outcome::unreachable:
+        std::printf("unreachable\n");
+        break;
+    }
+    return 0;
+}
+
 mode_t modeOf(const QString& path) {
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
@@ -160,6 +183,8 @@ private slots:
     void retryHandedToTheRunningCopy_data();
     void retryHandedToTheRunningCopy();
     void retryAnsweredAfterTheCallerLeft();
+    void statusFromTheRunningCopy_data();
+    void statusFromTheRunningCopy();
     void oneRequestAConnection();
     void leftoverLockFilesNeverBlock_data();
     void leftoverLockFilesNeverBlock();
@@ -458,6 +483,8 @@ void OneCopyTest::requestsAreChecked_data() {
     QTest::newRow("retry, not UTF-8") << retry("\xff\xfe.fit") << QByteArray("refused\n");
     QTest::newRow("retry, 256 bytes") << retry(QByteArray(256, 'a')) << QByteArray("refused\n");
     QTest::newRow("retry, 255 bytes") << retry(QByteArray(255, 'a')) << QByteArray("busy\n");
+    QTest::newRow("status, no handler") << QByteArray("status\n") << QByteArray("busy\n");
+    QTest::newRow("status with more") << QByteArray("status all\n") << QByteArray();
     QTest::newRow("retry without its line end")
         << QByteArray("retry ") + QByteArray("a.fit").toBase64() << QByteArray();
     QTest::newRow("unknown request") << QByteArray("quit\n") << QByteArray();
@@ -599,6 +626,67 @@ void OneCopyTest::retryAnsweredAfterTheCallerLeft() {
     QVERIFY(closed.wait(5000));
     QCOMPARE(next.readAll(), QByteArray("due 1\n"));
     pending(2, true);
+}
+
+void OneCopyTest::statusFromTheRunningCopy_data() {
+    QTest::addColumn<QString>("running"); // "handler", "no handler", "silent handler", "none"
+    QTest::addColumn<QString>("text");    // what the handler answers
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("told"); // what the later copy hears
+
+    const QString report = QStringLiteral("2024-05-01-18-30-00.fit  1 May, 18:30  31 KB  sent\n"
+                                          "Zwift folder: /home/rider/Zwift à l'aube\nSigned in as a@b.test");
+    QTest::newRow("a report") << "handler" << report << "reported" << report;
+    QTest::newRow("an empty ledger") << "handler"
+                                     << "Zwift folder: none chosen\nNot signed in"
+                                     << "reported"
+                                     << "Zwift folder: none chosen\nNot signed in";
+    // Far over the line a request may take: a ledger of thousands of rides still arrives whole.
+    QString many;
+    for (int i = 0; i < 5000; ++i) {
+        many += QStringLiteral("2024-05-01-18-30-%1.fit  1 May, 18:30  31 KB  sent\n")
+                    .arg(i, 4, 10, QLatin1Char('0'));
+    }
+    many += QStringLiteral("Not signed in");
+    QTest::newRow("thousands of rides") << "handler" << many << "reported" << many;
+    QTest::newRow("a one-off job runs") << "no handler" << QString() << "busy" << QString();
+    QTest::newRow("running copy never answers")
+        << "silent handler" << QString() << "unreachable" << QString();
+    QTest::newRow("nothing running") << "none" << QString() << "unreachable" << QString();
+}
+
+// --status while a copy runs: that copy, which alone may own the ledger, answers with its report.
+void OneCopyTest::statusFromTheRunningCopy() {
+    QFETCH(QString, running);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(QString, told);
+
+    SingleInstance first(m_folder);
+    QList<SingleInstance::StatusAnswer> unanswered; // kept alive, never called
+    if (running != u"none") {
+        QCOMPARE(first.claim(), SingleInstance::Claim::primary);
+    }
+    if (running == u"handler") {
+        // Answered later, from the event loop, as the app does once the ledger is read.
+        first.setStatusHandler([text](SingleInstance::StatusAnswer answer) {
+            QTimer::singleShot(50, [answer = std::move(answer), text] { answer(text); });
+        });
+    } else if (running == u"silent handler") {
+        first.setStatusHandler([&unanswered](SingleInstance::StatusAnswer answer) { unanswered << answer; });
+    }
+
+    const QString heard = m_root->filePath(QStringLiteral("heard.txt"));
+    auto* later = new QProcess;
+    m_copies << later;
+    later->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--status-on"), m_folder, heard});
+    QSignalSpy finished(later, &QProcess::finished);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(later->exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(later->readAllStandardOutput().trimmed()), expected);
+    QFile file(heard);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), told);
 }
 
 void OneCopyTest::oneRequestAConnection() {
@@ -867,6 +955,8 @@ int main(int argc, char** argv) {
         return holdQLockFile(argc, argv);
     if (argc == 5 && std::strcmp(argv[1], "--retry-on") == 0)
         return retryOn(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--status-on") == 0)
+        return statusOn(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "--hand-over") == 0)
         return handOver(argc, argv);
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--hold") == 0)

@@ -21,7 +21,8 @@ QString describe(const Element& element) {
     case Kind::item:
         break;
     }
-    static const char* const actions[] = {"none", "syncNow", "chooseFolder", "openSetup", "quit"};
+    static const char* const actions[] = {"none", "syncNow",   "chooseFolder", "openSetup",
+                                          "quit", "openRides", "about"};
     QString line =
         QStringLiteral("item: %1 -> %2").arg(element.text, QLatin1String(actions[int(element.action)]));
     if (!element.shortcut.isEmpty()) {
@@ -41,6 +42,7 @@ private slots:
         QTest::addColumn<QStringList>("menu");
 
         const QString version = QStringLiteral("text: Version 2.1 (57)");
+        const QString about = QStringLiteral("item: About Velotta Sync\u2026 -> about");
         const QString quit = QStringLiteral("item: Quit Velotta Sync -> quit [Ctrl+Q]");
 
         QTest::newRow("signed out, no pass yet")
@@ -50,6 +52,7 @@ private slots:
                            QStringLiteral("item: Set up\u2026 -> openSetup"),
                            QStringLiteral("---"),
                            version,
+                           about,
                            quit};
         QTest::newRow("set up, after a pass")
             << MenuContent::State{QStringLiteral("3 rides sent to Velotta"),
@@ -62,6 +65,7 @@ private slots:
                            QStringLiteral("item: Settings\u2026 -> openSetup"),
                            QStringLiteral("---"),
                            version,
+                           about,
                            quit};
         QTest::newRow("set up, before any pass ended")
             << MenuContent::State{QStringLiteral("Checking for rides"), std::nullopt, true}
@@ -72,6 +76,7 @@ private slots:
                            QStringLiteral("item: Settings\u2026 -> openSetup"),
                            QStringLiteral("---"),
                            version,
+                           about,
                            quit};
     }
 

@@ -41,6 +41,8 @@ private slots:
     void archiveSignature_data();
     void archiveSignature();
     void updateFilesThatAreFifosDoNotHang();
+    void packageManaged_data();
+    void packageManaged();
 
 private:
     SigningKey m_key;
@@ -466,6 +468,34 @@ void TestUpdates::updateFilesThatAreFifosDoNotHang() {
         QFAIL("opening a FIFO waited for a writer");
     }
     QVERIFY(reading.result());
+}
+
+void TestUpdates::packageManaged_data() {
+    QTest::addColumn<QString>("marker"); // what stands beside bin/ as "package-managed"
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("installed by a package") << "file" << true;
+    QTest::newRow("a user install") << "" << false;
+    QTest::newRow("a folder by that name") << "folder" << false;
+    QTest::newRow("inside bin/, not beside it") << "in bin" << false;
+}
+
+// A copy the system's packages installed is recognised from its own program folder, whatever the
+// folder is called; only the package's marker turns the updater off.
+void TestUpdates::packageManaged() {
+    QFETCH(QString, marker);
+    QFETCH(bool, expected);
+    QTemporaryDir dir;
+    const QString bin = dir.filePath(QStringLiteral("velotta-sync/bin"));
+    QVERIFY(QDir().mkpath(bin));
+    const QString beside = dir.filePath(QStringLiteral("velotta-sync/package-managed"));
+    if (marker == u"file" || marker == u"in bin") {
+        QFile file(marker == u"file" ? beside : bin + QStringLiteral("/package-managed"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (marker == u"folder") {
+        QVERIFY(QDir().mkpath(beside));
+    }
+    QCOMPARE(Updates::packageManaged(bin), expected);
+    QVERIFY(!Updates::packageManaged(QString()));
 }
 
 QTEST_GUILESS_MAIN(TestUpdates)

@@ -34,6 +34,8 @@ Q_LOGGING_CATEGORY(lcOneCopy, "velotta.onecopy", QtWarningMsg)
 constexpr QByteArrayView activateRequest = "activate\n";
 constexpr QByteArrayView folderRequest = "folder ";
 constexpr QByteArrayView retryRequest = "retry ";
+constexpr QByteArrayView statusRequest = "status\n";
+constexpr QByteArrayView report = "report ";
 constexpr QByteArrayView confirmation = "ok\n";
 constexpr QByteArrayView refusal = "refused\n";
 constexpr QByteArrayView madeDue = "due ";
@@ -319,6 +321,9 @@ void SingleInstance::answer(QLocalSocket* socket) {
         reply(confirmation);
         return;
     }
+    case OneCopyRequest::Kind::status:
+        answerStatus(socket);
+        return;
     case OneCopyRequest::Kind::retry:
         break;
     case OneCopyRequest::Kind::unknown:
@@ -351,7 +356,37 @@ void SingleInstance::answer(QLocalSocket* socket) {
         });
 }
 
-QByteArray SingleInstance::ask(const QByteArray& request, std::chrono::milliseconds timeout) const {
+void SingleInstance::answerStatus(QLocalSocket* socket) {
+    if (!m_statusHandler) {
+        socket->write(busy.data(), busy.size());
+        socket->flush();
+        socket->disconnectFromServer();
+        return;
+    }
+    if (auto* deadline = socket->findChild<QTimer*>(QStringLiteral("deadline"), Qt::FindDirectChildrenOnly))
+        deadline->start(answerTime);
+    auto answered = std::make_shared<bool>(false);
+    m_statusHandler([target = QPointer<QLocalSocket>(socket), answered](const QString& text) {
+        if (*answered || !target || target->state() != QLocalSocket::ConnectedState)
+            return;
+        *answered = true;
+        // A report too long for the caller to read is cut at a line, and says so.
+        QByteArray bytes = text.toUtf8();
+        constexpr qsizetype room = (maxReport - 64) / 4 * 3;
+        if (bytes.size() > room) {
+            bytes.truncate(std::max<qsizetype>(0, bytes.lastIndexOf('\n', room)));
+            bytes += "\n…";
+        }
+        target->write(report.toByteArray() + bytes.toBase64() + '\n');
+        target->flush();
+        target->disconnectFromServer();
+    });
+}
+
+QByteArray SingleInstance::ask(const QByteArray& request, std::chrono::milliseconds timeout,
+                               int maxReply) const {
+    if (maxReply <= 0)
+        maxReply = maxLine;
     const QDeadlineTimer deadline(timeout);
     const QString path = socketPath(m_folder);
     while (true) {
@@ -362,10 +397,10 @@ QByteArray SingleInstance::ask(const QByteArray& request, std::chrono::milliseco
                 return {};
             socket.write(request);
             socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
-            while (!socket.canReadLine() && socket.bytesAvailable() <= maxLine &&
+            while (!socket.canReadLine() && socket.bytesAvailable() <= maxReply &&
                    socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
             }
-            return socket.canReadLine() ? socket.readLine(maxLine) : QByteArray();
+            return socket.canReadLine() ? socket.readLine(maxReply + 1) : QByteArray();
         }
         // The running copy may hold the lock but not listen yet.
         if (deadline.hasExpired())
@@ -413,6 +448,23 @@ SingleInstance::Retry SingleInstance::retryOnPrimary(const QString& name,
             result.outcome = Retry::Outcome::madeDue;
             result.count = count;
             result.later = later;
+        }
+    }
+    return result;
+}
+
+SingleInstance::Status SingleInstance::statusOnPrimary(std::chrono::milliseconds timeout) const {
+    const QByteArray reply = ask(statusRequest.toByteArray(), timeout, maxReport);
+    Status result;
+    if (reply == busy) {
+        result.outcome = Status::Outcome::busy;
+    } else if (reply.startsWith(report) && reply.endsWith('\n')) {
+        auto decoded =
+            QByteArray::fromBase64Encoding(reply.sliced(report.size(), reply.size() - report.size() - 1),
+                                           QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded) {
+            result.outcome = Status::Outcome::reported;
+            result.text = QString::fromUtf8(*decoded);
         }
     }
     return result;
