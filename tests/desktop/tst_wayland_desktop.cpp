@@ -1,0 +1,297 @@
+#include "ui/menucontent.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+#include <sys/prctl.h>
+
+using namespace velotta;
+
+namespace {
+
+constexpr int barHeight = 20; // swaybar's height with its default font, give or take
+
+// A program the test started; ended however the test ends.
+struct Child {
+    QProcess process;
+    Child() {
+        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    }
+    ~Child() {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(10'000)) {
+                process.kill();
+                process.waitForFinished();
+            }
+        }
+    }
+};
+
+// A headless sway of the test's own, with its bar (a black one, the StatusNotifierItem host and
+// watcher) when asked for.
+class Sway {
+public:
+    // Empty once the compositor (and its bar's tray) is up; otherwise what failed.
+    QString start(bool withBar) {
+        if (!m_dir.isValid()) {
+            return QStringLiteral("no temporary folder");
+        }
+        const QString ready = m_dir.filePath(QStringLiteral("ready"));
+        QFile config(m_dir.filePath(QStringLiteral("sway.conf")));
+        if (!config.open(QIODevice::WriteOnly)) {
+            return QStringLiteral("cannot write the sway configuration");
+        }
+        QByteArray text = "output HEADLESS-1 resolution 1024x768\n"
+                          "exec sh -c 'printf %s \"$WAYLAND_DISPLAY\" > " +
+                          QFile::encodeName(ready) + ".new && mv " + QFile::encodeName(ready) + ".new " +
+                          QFile::encodeName(ready) + "'\n";
+        if (withBar) {
+            text += "bar {\n  position top\n  tray_output *\n  tray_padding 2\n"
+                    "  colors {\n    background #000000\n  }\n}\n";
+        }
+        config.write(text);
+        config.close();
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+        environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        m_sway.process.setProcessEnvironment(environment);
+        m_sway.process.setProcessChannelMode(QProcess::MergedChannels);
+        m_sway.process.start(QStringLiteral("sway"), {QStringLiteral("-c"), config.fileName()});
+        if (!m_sway.process.waitForStarted()) {
+            return QStringLiteral("sway did not start (scripts/install-deps installs it)");
+        }
+        if (!QTest::qWaitFor(
+                [&] { return QFile::exists(ready) || m_sway.process.state() != QProcess::Running; },
+                20'000) ||
+            !QFile::exists(ready)) {
+            return QStringLiteral("sway did not come up: ") +
+                   QString::fromLocal8Bit(m_sway.process.readAll());
+        }
+        QFile name(ready);
+        if (!name.open(QIODevice::ReadOnly)) {
+            return QStringLiteral("cannot read the display name");
+        }
+        m_display = QString::fromUtf8(name.readAll()).trimmed();
+        if (withBar && !QTest::qWaitFor(
+                           [] {
+                               return QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                                   QStringLiteral("org.kde.StatusNotifierWatcher"));
+                           },
+                           20'000)) {
+            return QStringLiteral("swaybar's tray did not come up: ") +
+                   QString::fromLocal8Bit(m_sway.process.readAll());
+        }
+        return {};
+    }
+
+    QString display() const { return m_display; }
+    QString folder() const { return m_dir.path(); }
+
+    // The screen as grim sees it.
+    QImage screenshot() {
+        const QString file = m_dir.filePath(QStringLiteral("screen.png"));
+        QFile::remove(file);
+        QProcess grim;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_display);
+        grim.setProcessEnvironment(environment);
+        grim.start(QStringLiteral("grim"), {file});
+        if (!grim.waitForFinished(20'000) || grim.exitCode() != 0) {
+            return {};
+        }
+        return QImage(file);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    Child m_sway;
+    QString m_display;
+};
+
+// The app on the compositor, its log read line by line.
+class App {
+public:
+    bool start(const Sway& sway) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), sway.display());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("sway"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), sway.folder() + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), sway.folder() + QStringLiteral("/data"));
+        // Nothing answers here: the app stays signed out, which is all these checks need.
+        environment.insert(QStringLiteral("VELOTTA_BASE_URL"), QStringLiteral("http://127.0.0.1:9"));
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                           QStringLiteral("velotta.ui.tray.info=true;velotta.ui.setup.info=true"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        m_app.process.setProcessEnvironment(environment);
+        m_app.process.setProcessChannelMode(QProcess::MergedChannels);
+        m_app.process.start(QStringLiteral(VELOTTA_SYNC_PROGRAM), {});
+        return m_app.process.waitForStarted();
+    }
+    bool waitFor(const QByteArray& line) {
+        QTest::qWaitFor(
+            [&] {
+                m_output += m_app.process.readAll();
+                return m_output.contains(line) || m_app.process.state() != QProcess::Running;
+            },
+            30'000);
+        m_output += m_app.process.readAll();
+        return m_output.contains(line);
+    }
+    bool finished(int* code) {
+        if (!m_app.process.waitForFinished(20'000)) {
+            return false;
+        }
+        *code = m_app.process.exitStatus() == QProcess::NormalExit ? m_app.process.exitCode() : -1;
+        return true;
+    }
+    const QByteArray& output() const { return m_output; }
+
+private:
+    Child m_app;
+    QByteArray m_output;
+};
+
+// What a StatusNotifierItem host sees, through the helper beside this test.
+QJsonDocument host(const QStringList& arguments) {
+    QProcess helper;
+    helper.start(QStringLiteral("python3"), QStringList{QStringLiteral(VELOTTA_SNI_HELPER)} + arguments);
+    if (!helper.waitForFinished(20'000) || helper.exitCode() != 0) {
+        qWarning().noquote() << "sni helper:" << helper.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(helper.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestWaylandDesktop : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY2(QDBusConnection::sessionBus().isConnected(),
+                 "needs a session bus (scripts/with-test-session)");
+        QVERIFY2(!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"), "needs a runtime folder");
+    }
+
+    // Under sway with its bar as the host: the tray item registers as a StatusNotifierItem, its
+    // pixels read on the black bar, its menu reaches the host over dbusmenu with the tray's entries,
+    // and choosing one there runs it.
+    void trayAsStatusNotifierItem() {
+        Sway sway;
+        const QString error = sway.start(true);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        App app;
+        QVERIFY(app.start(sway));
+        QVERIFY2(app.waitFor("tray icon shown"), app.output().constData());
+        // Signed out: the setup window opens on Wayland too.
+        QVERIFY2(app.waitFor("setup card: qrView"), app.output().constData());
+
+        QJsonArray items;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                items = host({QStringLiteral("items")}).array();
+                return !items.isEmpty();
+            },
+            20'000));
+        QCOMPARE(items.size(), 1);
+        const QJsonObject registered = items.first().toObject();
+        const QString service = registered[QStringLiteral("service")].toString();
+        const QString path = registered[QStringLiteral("path")].toString();
+
+        // swaybar draws a named icon as it stands: the item gives it pixels that read on any panel.
+        const QJsonObject item = host({QStringLiteral("item"), service, path}).object();
+        QCOMPARE(item[QStringLiteral("iconName")].toString(), QString());
+        const QJsonArray pixmaps = item[QStringLiteral("pixmaps")].toArray();
+        QVERIFY(!pixmaps.isEmpty());
+        for (const auto& value : pixmaps) {
+            const QJsonObject pixmap = value.toObject();
+            QVERIFY2(pixmap[QStringLiteral("lightest")].toInt() >= 200,
+                     QJsonDocument(item).toJson().constData());
+            QVERIFY2(pixmap[QStringLiteral("darkest")].toInt() <= 60,
+                     QJsonDocument(item).toJson().constData());
+        }
+
+        // The menu: the same entries, order, enabled states and texts as the tray's own.
+        const QString menuPath = item[QStringLiteral("menu")].toString();
+        QVERIFY(!menuPath.isEmpty());
+        QJsonArray entries = host({QStringLiteral("menu"), service, menuPath}).array();
+        QVERIFY(!entries.isEmpty());
+        MenuContent::State state;
+        state.statusLine = entries.first().toObject()[QStringLiteral("label")].toString();
+        state.ridesAvailable = true;
+        const auto expected = MenuContent::elements(state, MenuContent::versionLine());
+        QCOMPARE(entries.size(), expected.size());
+        int quitId = -1;
+        for (int i = 0; i < expected.size(); ++i) {
+            const QJsonObject entry = entries[i].toObject();
+            const auto& element = expected[i];
+            QVERIFY(entry[QStringLiteral("visible")].toBool());
+            if (element.kind == MenuContent::Element::Kind::separator) {
+                QCOMPARE(entry[QStringLiteral("type")].toString(), QStringLiteral("separator"));
+                continue;
+            }
+            QCOMPARE(entry[QStringLiteral("label")].toString(), element.text);
+            QCOMPARE(entry[QStringLiteral("enabled")].toBool(),
+                     element.kind == MenuContent::Element::Kind::item);
+            if (element.action == MenuContent::Element::Action::quit) {
+                quitId = entry[QStringLiteral("id")].toInt();
+            }
+        }
+
+        // The mark on the black bar: light pixels in the tray's corner (the issue was a near-black mark).
+        const QImage screen = sway.screenshot();
+        QVERIFY(!screen.isNull());
+        int lightest = 0;
+        for (int y = 0; y < std::min(barHeight + 4, screen.height()); ++y) {
+            for (int x = screen.width() - 48; x < screen.width(); ++x) {
+                lightest = std::max(lightest, QColor(screen.pixel(x, y)).lightness());
+            }
+        }
+        QVERIFY2(lightest >= 200, qPrintable(QStringLiteral("lightest pixel in the tray: %1").arg(lightest)));
+
+        // Choosing "Quit Velotta Sync" in the host's menu ends the app.
+        QVERIFY(quitId >= 0);
+        QVERIFY(!host({QStringLiteral("click"), service, menuPath, QString::number(quitId)}).isNull());
+        int code = -1;
+        QVERIFY2(app.finished(&code), app.output().constData());
+        QCOMPARE(code, 0);
+    }
+
+    // On Wayland with no tray host at all (plain GNOME, sway without a bar): the window opens at
+    // start and carries the menu's commands.
+    void windowWithoutTrayHost() {
+        Sway sway;
+        const QString error = sway.start(false);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            QStringLiteral("org.kde.StatusNotifierWatcher")));
+        App app;
+        QVERIFY(app.start(sway));
+        QVERIFY2(app.waitFor("setup card: qrView"), app.output().constData());
+        QVERIFY2(!app.output().contains("tray icon shown"), app.output().constData());
+        // The window is on the screen: something other than sway's grey background is drawn.
+        const QImage screen = sway.screenshot();
+        QVERIFY(!screen.isNull());
+        const QRgb background = screen.pixel(screen.width() - 1, screen.height() - 1);
+        QVERIFY(screen.pixel(screen.width() / 2, screen.height() / 2) != background);
+    }
+};
+
+QTEST_MAIN(TestWaylandDesktop)
+#include "tst_wayland_desktop.moc"
