@@ -12,6 +12,7 @@
 #include "ui/traymenu.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QSystemTrayIcon>
 
@@ -23,6 +24,8 @@ DesktopApp::DesktopApp(AppModel& model, SingleInstance* guard, QObject* parent)
 DesktopApp::DesktopApp(AppModel& model, SingleInstance* guard, Options options, QObject* parent)
     : QObject(parent)
     , m_model(model) {
+    // A Wayland compositor matches the windows to the desktop entry (its name and icon) by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral("velotta-sync"));
     m_trayless = !options.trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable());
     m_window = std::make_unique<SetupWindow>(&m_model, m_trayless);
     connect(m_window.get(), &SetupWindow::quitRequested, this, &DesktopApp::quitRequested);

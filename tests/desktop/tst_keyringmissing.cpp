@@ -74,7 +74,8 @@ private slots:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("VELOTTA_BASE_URL"), QStringLiteral("http://127.0.0.1:9"));
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velotta.ui.setup.info=true"));
-        environment.remove(QStringLiteral("DISPLAY"));
+        // A display for the program to choose its windows by; the offscreen platform draws them.
+        environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":velotta-offscreen"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
 
         QProcess app;

@@ -144,7 +144,8 @@ public:
         return m_app.process.waitForStarted();
     }
     bool waitFor(const QByteArray& line) {
-        QTest::qWaitFor(
+        // The answer is read from the output below, whichever way the wait ended.
+        (void)QTest::qWaitFor(
             [&] {
                 m_output += m_app.process.readAll();
                 return m_output.contains(line) || m_app.process.state() != QProcess::Running;
@@ -166,6 +167,15 @@ private:
     Child m_app;
     QByteArray m_output;
 };
+
+// Keeps a picture of the desktop when VELOTTA_SCREENSHOT_DIR names a folder (docs/screenshots).
+void keep(const QImage& screen, const QString& name) {
+    const QString folder = qEnvironmentVariable("VELOTTA_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        screen.save(QDir(folder).filePath(name));
+    }
+}
 
 // What a StatusNotifierItem host sees, through the helper beside this test.
 QJsonDocument host(const QStringList& arguments) {
@@ -264,6 +274,7 @@ private slots:
             }
         }
         QVERIFY2(lightest >= 200, qPrintable(QStringLiteral("lightest pixel in the tray: %1").arg(lightest)));
+        keep(screen, QStringLiteral("wayland-dark-panel.png"));
 
         // Choosing "Quit Velotta Sync" in the host's menu ends the app.
         QVERIFY(quitId >= 0);
@@ -285,11 +296,15 @@ private slots:
         QVERIFY(app.start(sway));
         QVERIFY2(app.waitFor("setup card: qrView"), app.output().constData());
         QVERIFY2(!app.output().contains("tray icon shown"), app.output().constData());
-        // The window is on the screen: something other than sway's grey background is drawn.
-        const QImage screen = sway.screenshot();
-        QVERIFY(!screen.isNull());
-        const QRgb background = screen.pixel(screen.width() - 1, screen.height() - 1);
-        QVERIFY(screen.pixel(screen.width() / 2, screen.height() / 2) != background);
+        // The window comes on the screen: sway's grey background gives way in the middle.
+        QImage screen;
+        const auto drawn = [&] {
+            screen = sway.screenshot();
+            return !screen.isNull() && screen.pixel(screen.width() / 2, screen.height() / 2) !=
+                                           screen.pixel(2, screen.height() - 2);
+        };
+        QVERIFY(QTest::qWaitFor(drawn, 20'000));
+        keep(screen, QStringLiteral("wayland-no-tray-window.png"));
     }
 };
 
