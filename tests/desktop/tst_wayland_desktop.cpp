@@ -1,3 +1,6 @@
+#include "devbackendprocess.h"
+#include "httpclient.h"
+#include "support/ridefolder.h"
 #include "ui/menucontent.h"
 
 #include <QDBusConnection>
@@ -9,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -126,21 +130,24 @@ private:
 // The app on the compositor, its log read line by line.
 class App {
 public:
-    bool start(const Sway& sway) {
+    bool start(const Sway& sway, const QString& backend = QStringLiteral("http://127.0.0.1:9"),
+               const QStringList& arguments = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("WAYLAND_DISPLAY"), sway.display());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
         environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("sway"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), sway.folder() + QStringLiteral("/config"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), sway.folder() + QStringLiteral("/data"));
-        // Nothing answers here: the app stays signed out, which is all these checks need.
-        environment.insert(QStringLiteral("VELOTTA_BASE_URL"), QStringLiteral("http://127.0.0.1:9"));
+        // By default nothing answers there: the app stays signed out.
+        environment.insert(QStringLiteral("VELOTTA_BASE_URL"), backend);
+        environment.insert(QStringLiteral("VELOTTA_ANON_KEY"),
+                           QString::fromLatin1(DevBackendProcess::anonKey));
         environment.insert(QStringLiteral("QT_LOGGING_RULES"),
                            QStringLiteral("velotta.ui.tray.info=true;velotta.ui.setup.info=true"));
         environment.remove(QStringLiteral("DISPLAY"));
         m_app.process.setProcessEnvironment(environment);
         m_app.process.setProcessChannelMode(QProcess::MergedChannels);
-        m_app.process.start(QStringLiteral(VELOTTA_SYNC_PROGRAM), {});
+        m_app.process.start(QStringLiteral(VELOTTA_SYNC_PROGRAM), arguments);
         return m_app.process.waitForStarted();
     }
     bool waitFor(const QByteArray& line) {
@@ -162,11 +169,30 @@ public:
         return true;
     }
     const QByteArray& output() const { return m_output; }
+    // How many passes the app has finished so far.
+    int passes() {
+        m_output += m_app.process.readAll();
+        return int(m_output.count("pass finished"));
+    }
 
 private:
     Child m_app;
     QByteArray m_output;
 };
+
+// The codes zbarimg reads in a picture, as a phone camera would.
+QStringList codesIn(const QImage& screen, const QString& folder) {
+    const QString file = QDir(folder).filePath(QStringLiteral("codes.png"));
+    if (screen.isNull() || !screen.save(file)) {
+        return {};
+    }
+    QProcess reader;
+    reader.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), file});
+    if (!reader.waitForFinished(20'000)) {
+        return {};
+    }
+    return QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
 
 // Keeps a picture of the desktop when VELOTTA_SCREENSHOT_DIR names a folder (docs/screenshots).
 void keep(const QImage& screen, const QString& name) {
@@ -282,6 +308,88 @@ private slots:
         int code = -1;
         QVERIFY2(app.finished(&code), app.output().constData());
         QCOMPARE(code, 0);
+    }
+
+    // Signing in on Wayland: the QR code in the setup window reads (zbarimg on grim's picture) as
+    // the pairing link the stand-in issued; once the phone approves, the window shows the signed-in
+    // panel, the menu offers the sync commands, and "Send new rides now" chosen in the host's menu
+    // runs a pass.
+    void pairingAndSendNow() {
+        QTemporaryDir backendState;
+        QVERIFY(backendState.isValid());
+        DevBackendProcess backend({QStringLiteral("--anon-key"),
+                                   QString::fromLatin1(DevBackendProcess::anonKey), QStringLiteral("--state"),
+                                   backendState.path()});
+        QString failure;
+        QVERIFY2(backend.start(&failure), qPrintable(failure));
+        HttpClient browser(backend.origin());
+        Sway sway;
+        const QString error = sway.start(true);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        // One finished ride in the Zwift folder the app is given.
+        const QString activities = sway.folder() + QStringLiteral("/Activities");
+        QVERIFY(QDir().mkpath(activities));
+        QFile ride(QDir(activities).filePath(QStringLiteral("2026-12-01-07-30-00.fit")));
+        QVERIFY(ride.open(QIODevice::WriteOnly));
+        QVERIFY(ride.write(test::RideFolder::fitBytes(4000)) == 4000 && ride.flush());
+        // Finished a day ago (a file's time can only be set while it is open).
+        QVERIFY(
+            ride.setFileTime(QDateTime::currentDateTimeUtc().addDays(-1), QFileDevice::FileModificationTime));
+        ride.close();
+        App app;
+        QVERIFY(app.start(sway, backend.origin(), {QStringLiteral("--folder"), activities}));
+        QVERIFY2(app.waitFor("tray icon shown"), app.output().constData());
+        QVERIFY2(app.waitFor("setup card: qrView"), app.output().constData());
+
+        QStringList codes;
+        QImage screen;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         screen = sway.screenshot();
+                         codes = codesIn(screen, sway.folder());
+                         return !codes.isEmpty();
+                     },
+                     30'000),
+                 app.output().constData());
+        keep(screen, QStringLiteral("wayland-qr-view.png"));
+        QCOMPARE(codes.size(), 1);
+        const QJsonArray pairings = browser.get(QStringLiteral("/_dev/pairings")).array();
+        QCOMPARE(pairings.size(), 1);
+        const QJsonObject pairing = pairings.first().toObject();
+        QCOMPARE(codes.first(), pairing[QStringLiteral("link")].toString());
+        const QString code = pairing[QStringLiteral("code")].toString();
+        QCOMPARE(browser.postJson(QStringLiteral("/_dev/pairings/%1/approve").arg(code), {}).status, 200);
+        QVERIFY2(app.waitFor("setup card: signedInPanel"), app.output().constData());
+
+        // The first pass sends the ride.
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return browser.get(QStringLiteral("/_dev/rides")).array().size() == 1; }, 30'000),
+                 app.output().constData());
+
+        // The host's menu now holds the sync commands; choosing "Send new rides now" runs a pass.
+        const QJsonObject registered = host({QStringLiteral("items")}).array().first().toObject();
+        const QString service = registered[QStringLiteral("service")].toString();
+        const QJsonObject item =
+            host({QStringLiteral("item"), service, registered[QStringLiteral("path")].toString()}).object();
+        const QString menuPath = item[QStringLiteral("menu")].toString();
+        int sendNow = -1;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (const auto& value : host({QStringLiteral("menu"), service, menuPath}).array()) {
+                    const QJsonObject entry = value.toObject();
+                    if (entry[QStringLiteral("label")].toString() == QStringLiteral("Send new rides now") &&
+                        entry[QStringLiteral("enabled")].toBool()) {
+                        sendNow = entry[QStringLiteral("id")].toInt();
+                    }
+                }
+                return sendNow >= 0;
+            },
+            20'000));
+        QVERIFY(QTest::qWaitFor([&] { return app.passes() >= 1; }, 20'000));
+        const int before = app.passes();
+        QVERIFY(!host({QStringLiteral("click"), service, menuPath, QString::number(sendNow)}).isNull());
+        QVERIFY2(QTest::qWaitFor([&] { return app.passes() > before; }, 20'000), app.output().constData());
+        keep(sway.screenshot(), QStringLiteral("wayland-signed-in.png"));
     }
 
     // On Wayland with no tray host at all (plain GNOME, sway without a bar): the window opens at
