@@ -290,7 +290,7 @@ private slots:
             }
         }
 
-        // The mark on the black bar: light pixels in the tray's corner (the issue was a near-black mark).
+        // The mark on the black bar: light pixels in the tray's corner, never a near-black mark.
         const QImage screen = sway.screenshot();
         QVERIFY(!screen.isNull());
         int lightest = 0;
