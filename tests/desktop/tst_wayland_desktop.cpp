@@ -291,14 +291,21 @@ private slots:
         }
 
         // The mark on the black bar: light pixels in the tray's corner, never a near-black mark.
-        const QImage screen = sway.screenshot();
-        QVERIFY(!screen.isNull());
+        // The bar draws the item once it has read it: wait for the picture to show it.
+        QImage screen;
         int lightest = 0;
-        for (int y = 0; y < std::min(barHeight + 4, screen.height()); ++y) {
-            for (int x = screen.width() - 48; x < screen.width(); ++x) {
-                lightest = std::max(lightest, QColor(screen.pixel(x, y)).lightness());
+        const auto markShown = [&] {
+            screen = sway.screenshot();
+            lightest = 0;
+            for (int y = 0; y < std::min(barHeight + 4, screen.height()); ++y) {
+                for (int x = std::max(0, screen.width() - 48); x < screen.width(); ++x) {
+                    lightest = std::max(lightest, QColor(screen.pixel(x, y)).lightness());
+                }
             }
-        }
+            return lightest >= 200;
+        };
+        (void)QTest::qWaitFor(markShown, 20'000);
+        QVERIFY(!screen.isNull());
         QVERIFY2(lightest >= 200, qPrintable(QStringLiteral("lightest pixel in the tray: %1").arg(lightest)));
         keep(screen, QStringLiteral("wayland-dark-panel.png"));
 
