@@ -16,8 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 using namespace velotta;
 
@@ -56,7 +58,7 @@ public:
         if (!config.open(QIODevice::WriteOnly)) {
             return QStringLiteral("cannot write the sway configuration");
         }
-        QByteArray text = "output HEADLESS-1 resolution 1024x768\n"
+        QByteArray text = "output HEADLESS-1 resolution 1280x1024\n"
                           "exec sh -c 'printf %s \"$WAYLAND_DISPLAY\" > " +
                           QFile::encodeName(ready) + ".new && mv " + QFile::encodeName(ready) + ".new " +
                           QFile::encodeName(ready) + "'\n";
@@ -105,6 +107,38 @@ public:
 
     QString display() const { return m_display; }
     QString folder() const { return m_dir.path(); }
+
+    // Where sway shows the app's window (found by its Wayland app id); empty when it shows none.
+    QRect appWindow() {
+        QProcess swaymsg;
+        const QString socket = QStringLiteral("%1/sway-ipc.%2.%3.sock")
+                                   .arg(qEnvironmentVariable("XDG_RUNTIME_DIR"))
+                                   .arg(::getuid())
+                                   .arg(m_sway.process.processId());
+        swaymsg.start(QStringLiteral("swaymsg"), {QStringLiteral("-s"), socket, QStringLiteral("-r"),
+                                                  QStringLiteral("-t"), QStringLiteral("get_tree")});
+        if (!swaymsg.waitForFinished(20'000) || swaymsg.exitCode() != 0) {
+            return {};
+        }
+        QRect found;
+        const std::function<void(const QJsonObject&)> walk = [&](const QJsonObject& node) {
+            if (node[QStringLiteral("app_id")].toString() == QStringLiteral("velotta-sync")) {
+                const QJsonObject rect = node[QStringLiteral("rect")].toObject();
+                const QJsonObject title = node[QStringLiteral("deco_rect")].toObject();
+                const int top = title[QStringLiteral("height")].toInt();
+                found = QRect(rect[QStringLiteral("x")].toInt(), rect[QStringLiteral("y")].toInt() - top,
+                              rect[QStringLiteral("width")].toInt(),
+                              rect[QStringLiteral("height")].toInt() + top);
+            }
+            for (const char* children : {"nodes", "floating_nodes"}) {
+                for (const auto& child : node[QLatin1String(children)].toArray()) {
+                    walk(child.toObject());
+                }
+            }
+        };
+        walk(QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object());
+        return found;
+    }
 
     // The screen as grim sees it.
     QImage screenshot() {
@@ -359,6 +393,7 @@ private slots:
                      30'000),
                  app.output().constData());
         keep(screen, QStringLiteral("wayland-qr-view.png"));
+        keep(screen.copy(sway.appWindow()), QStringLiteral("window-qr-view.png"));
         QCOMPARE(codes.size(), 1);
         const QJsonArray pairings = browser.get(QStringLiteral("/_dev/pairings")).array();
         QCOMPARE(pairings.size(), 1);
@@ -396,7 +431,9 @@ private slots:
         const int before = app.passes();
         QVERIFY(!host({QStringLiteral("click"), service, menuPath, QString::number(sendNow)}).isNull());
         QVERIFY2(QTest::qWaitFor([&] { return app.passes() > before; }, 20'000), app.output().constData());
-        keep(sway.screenshot(), QStringLiteral("wayland-signed-in.png"));
+        screen = sway.screenshot();
+        keep(screen, QStringLiteral("wayland-signed-in.png"));
+        keep(screen.copy(sway.appWindow()), QStringLiteral("window-signed-in.png"));
     }
 
     // On Wayland with no tray host at all (plain GNOME, sway without a bar): the window opens at
@@ -420,6 +457,7 @@ private slots:
         };
         QVERIFY(QTest::qWaitFor(drawn, 20'000));
         keep(screen, QStringLiteral("wayland-no-tray-window.png"));
+        keep(screen.copy(sway.appWindow()), QStringLiteral("window-no-tray.png"));
     }
 };
 
