@@ -1,6 +1,5 @@
 // Draws an SVG icon as a square PNG of the given side, for the icon theme's fixed sizes.
 //   velotta-rendericon <in.svg> <side> <out.png>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -11,9 +10,7 @@ int main(int argc, char* argv[]) {
         std::fputs("usage: velotta-rendericon <in.svg> <side> <out.png>\n", stderr);
         return 2;
     }
-    // No display is needed to draw into an image.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Drawing into an image needs no application object and no display.
     const QString input = QString::fromLocal8Bit(argv[1]);
     bool sideOk = false;
     const int side = QByteArray(argv[2]).toInt(&sideOk);
