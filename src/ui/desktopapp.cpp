@@ -5,11 +5,14 @@
 #include "app/ridebook.h"
 #include "app/ridenotices.h"
 #include "platform/onecopy.h"
+#include "platform/secretservice.h"
+#include "ui/folderchooser.h"
 #include "ui/rideswindow.h"
 #include "ui/setupwindow.h"
 #include "ui/traymenu.h"
 
-#include <QFileDialog>
+#include <QDir>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QSystemTrayIcon>
 
@@ -21,6 +24,8 @@ DesktopApp::DesktopApp(AppModel& model, SingleInstance* guard, QObject* parent)
 DesktopApp::DesktopApp(AppModel& model, SingleInstance* guard, Options options, QObject* parent)
     : QObject(parent)
     , m_model(model) {
+    // A Wayland compositor matches the windows to the desktop entry (its name and icon) by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral("velotta-sync"));
     m_trayless = !options.trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable());
     m_window = std::make_unique<SetupWindow>(&m_model, m_trayless);
     connect(m_window.get(), &SetupWindow::quitRequested, this, &DesktopApp::quitRequested);
@@ -38,14 +43,7 @@ DesktopApp::DesktopApp(AppModel& model, SingleInstance* guard, Options options, 
         }
     });
     m_model.setFolderChooser([](const QString& start, const QString& message, const QString& confirm) {
-        QFileDialog dialog(nullptr, message, start);
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        dialog.setLabelText(QFileDialog::Accept, confirm);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-            return std::optional<QString>();
-        }
-        return std::optional<QString>(dialog.selectedFiles().constFirst());
+        return FolderChooser::choose(FolderChooser::startFolder(start, QDir::homePath()), message, confirm);
     });
 }
 
@@ -57,6 +55,7 @@ void DesktopApp::start() {
     }
     // The first-showing rule needs to know whether the rider is signed in.
     if (m_model.restoringSignIn()) {
+        checkKeyring();
         auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = connect(m_model.account(), &Account::restoringChanged, this, [this, connection] {
             if (!m_model.restoringSignIn()) {
@@ -67,6 +66,21 @@ void DesktopApp::start() {
         return;
     }
     showFirstWindow();
+}
+
+QCoro::Task<> DesktopApp::checkKeyring() {
+    QPointer<DesktopApp> self(this);
+    const auto presence = co_await SecretService::presence();
+    if (!self || presence == SecretService::Presence::present || !m_model.restoringSignIn()) {
+        co_return;
+    }
+    // A desktop without any keyring: nothing will answer, so the rider is told at once what is
+    // missing rather than after the start-up wait. The account keeps asking in the background, so a
+    // keyring started later is still found.
+    m_window->setKeyringMissing(true);
+    connect(m_model.account(), &Account::recovered, m_window.get(),
+            [this] { m_window->setKeyringMissing(false); });
+    m_model.account()->storeUnavailableSeen();
 }
 
 void DesktopApp::showFirstWindow() {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace velotta {
 
@@ -48,6 +49,8 @@ signals:
 
 private:
     void showFirstWindow();
+    // Tells the rider at once when the desktop has no keyring at all.
+    QCoro::Task<> checkKeyring();
 
     AppModel& m_model;
     bool m_trayless = false;

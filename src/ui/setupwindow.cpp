@@ -41,6 +41,20 @@ void SetupWindow::setNotificationsEnabled(bool on) {
     }
 }
 
+void SetupWindow::setKeyringMissing(bool missing) {
+    if (missing != m_keyringMissing) {
+        m_keyringMissing = missing;
+        emit keyringMissingChanged();
+    }
+}
+
+QString SetupWindow::keyringMissingText() {
+    return tr("Velotta Sync keeps your sign-in in your desktop's keyring, and this desktop has none "
+              "running. Install one, such as GNOME Keyring (the gnome-keyring package) or KeePassXC "
+              "with its Secret Service turned on, then log out and back in. Until then you can sign "
+              "in, but you will be asked again next time.");
+}
+
 int SetupWindow::numericCount(const QString& text) const {
     return static_cast<int>(std::count_if(text.begin(), text.end(), [](QChar c) { return c.isNumber(); }));
 }
@@ -135,6 +149,10 @@ void SetupWindow::quit() {
 void SetupWindow::cardShown(const QString& card) {
     // Tests wait for this line (QT_LOGGING_RULES="velotta.ui.setup.info=true").
     qCInfo(lcSetupWindow).noquote() << "setup card:" << card;
+}
+
+void SetupWindow::noticeShown(const QString& notice) {
+    qCInfo(lcSetupWindow).noquote() << "setup notice:" << notice;
 }
 
 } // namespace velotta

@@ -21,6 +21,9 @@ class SetupWindow : public QObject {
     Q_PROPERTY(QObject* rides READ rides NOTIFY ridesChanged)
     Q_PROPERTY(bool notificationsEnabled READ notificationsEnabled WRITE setNotificationsEnabled NOTIFY
                    notificationsEnabledChanged)
+    // The desktop has no keyring (Secret Service) at all: the window says so and what to install.
+    Q_PROPERTY(bool keyringMissing READ keyringMissing NOTIFY keyringMissingChanged)
+    Q_PROPERTY(QString keyringMissingText READ keyringMissingText CONSTANT)
 
 public:
     static constexpr int width = 420;
@@ -50,6 +53,11 @@ public:
     bool notificationsEnabled() const { return m_notificationsEnabled; }
     void setNotificationsEnabled(bool on);
 
+    bool keyringMissing() const { return m_keyringMissing; }
+    void setKeyringMissing(bool missing);
+    // What the window says when the desktop has no keyring.
+    static QString keyringMissingText();
+
     Q_INVOKABLE QString timeLeft(int ridesLeft) const;
     // Characters of the text that are numbers by the Unicode number test (what a code must hold six of).
     Q_INVOKABLE int numericCount(const QString& text) const;
@@ -61,11 +69,14 @@ public:
     // The card the scene now shows ("qrView", "emailView", "signedInPanel"): logged for tests and
     // support, which watch the window from outside.
     Q_INVOKABLE void cardShown(const QString& card);
+    // A notice the scene now shows (e.g. "keyringMissing"), logged the same way.
+    Q_INVOKABLE void noticeShown(const QString& notice);
 
 signals:
     void ridesChanged();
     void ridesRequested();
     void notificationsEnabledChanged(bool on);
+    void keyringMissingChanged();
     void opened();
     void closed();
     void quitRequested();
@@ -79,6 +90,7 @@ private:
     bool m_firstAppear = true;
     QPointer<QObject> m_rides;
     bool m_notificationsEnabled = true;
+    bool m_keyringMissing = false;
     std::unique_ptr<QObject> m_engine; // owns the scene and its window
     QPointer<QWindow> m_window;
 };

@@ -38,6 +38,8 @@ TrayMenu::TrayMenu(AppModel& model, QObject* parent)
     connect(&m_model, &AppModel::statusLineChanged, this, &TrayMenu::rebuild);
     connect(&m_model, &AppModel::lastCheckLineChanged, this, &TrayMenu::rebuild);
     connect(&m_model, &AppModel::isSetUpChanged, this, &TrayMenu::rebuild);
+    // Tests and support see each pass end in the log (QT_LOGGING_RULES="velotta.ui.tray.info=true").
+    connect(&m_model, &AppModel::passFinished, this, [] { qCInfo(lcTray) << "pass finished"; });
     rebuild();
 }
 

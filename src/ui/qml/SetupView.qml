@@ -101,6 +101,19 @@ Window {
             }
         }
 
+        // No keyring on this desktop: said at once, with what to install, instead of waiting on it.
+        Text {
+            objectName: "keyringMissing"
+            visible: setup.keyringMissing
+            Layout.fillWidth: true
+            text: setup.keyringMissingText
+            color: colours.red
+            wrapMode: Text.Wrap
+            font.pixelSize: 13
+            onVisibleChanged: if (visible) setup.noticeShown(objectName)
+            Component.onCompleted: if (visible) setup.noticeShown(objectName)
+        }
+
         // The card: sign-in steps, or what the app is doing.
         Rectangle {
             objectName: "card"
