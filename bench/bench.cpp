@@ -46,6 +46,27 @@ void report(const char* name, double value, const char* unit) {
     std::fflush(stdout);
 }
 
+// The work against its floor, the two alternating so both see the same state of the machine: prints
+// name with the median ratio of 21 pairs, the lowest and the highest; gives the two medians.
+std::pair<double, double> pairedRatio(const char* name, const std::function<void()>& floor,
+                                      const std::function<void()>& work) {
+    std::vector<double> floors;
+    std::vector<double> works;
+    std::vector<double> ratios;
+    for (int run = 0; run < 21; ++run) {
+        floors.push_back(medianMs(1, floor));
+        works.push_back(medianMs(1, work));
+        ratios.push_back(works.back() / floors.back());
+    }
+    std::sort(floors.begin(), floors.end());
+    std::sort(works.begin(), works.end());
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("%s %.3f ratio (%.3f - %.3f, %zu pairs)\n", name, ratios[ratios.size() / 2], ratios.front(),
+                ratios.back(), ratios.size());
+    std::fflush(stdout);
+    return {floors[floors.size() / 2], works[works.size() / 2]};
+}
+
 Ledger allSent() {
     Ledger ledger;
     for (int i = 0; i < files; ++i) {
@@ -70,7 +91,7 @@ void listAndSelect() {
         selected = ReadyFiles::toSend(*listed, now + 3600, ledger).size();
     };
     // The floor: the same folder read and stat'ed with nothing else done, to tell our cost from the
-    // disk's. The two alternate, so both see the same state of the machine.
+    // disk's.
     const QByteArray path = QFile::encodeName(dir.path());
     const auto readAndStat = [&] {
         DIR* d = ::opendir(path.constData());
@@ -80,26 +101,12 @@ void listAndSelect() {
         }
         ::closedir(d);
     };
-    std::vector<double> floors;
-    std::vector<double> lists;
-    std::vector<double> ratios;
-    for (int run = 0; run < 21; ++run) {
-        floors.push_back(medianMs(1, readAndStat));
-        lists.push_back(medianMs(1, listAndSelect));
-        ratios.push_back(lists.back() / floors.back());
-    }
-    std::sort(ratios.begin(), ratios.end());
-    std::sort(floors.begin(), floors.end());
-    std::sort(lists.begin(), lists.end());
+    const auto [floorMs, listMs] = pairedRatio("list_select_10k_vs_floor", readAndStat, listAndSelect);
     if (selected != 0) {
         std::fprintf(stderr, "expected nothing due, got %lld\n", static_cast<long long>(selected));
     }
-    report("list_floor_10k_ms", floors[floors.size() / 2], "ms");
-    report("list_select_10k_ms", lists[lists.size() / 2], "ms");
-    // Each listing over the floor measured just before it: the median pair, and the lowest and highest.
-    std::printf("list_select_10k_vs_floor %.3f ratio (%.3f - %.3f, %zu pairs)\n", ratios[ratios.size() / 2],
-                ratios.front(), ratios.back(), ratios.size());
-    std::fflush(stdout);
+    report("list_floor_10k_ms", floorMs, "ms");
+    report("list_select_10k_ms", listMs, "ms");
 }
 
 void ledgerLoadSave() {
@@ -182,25 +189,12 @@ void summariseRide() {
         const auto summary = RideSummaries::summariseFile(rawPath);
         sound = summary && summary->averageWatts == 212 && sound;
     };
-    std::vector<double> reads;
-    std::vector<double> summaries;
-    std::vector<double> ratios;
-    for (int run = 0; run < 21; ++run) {
-        reads.push_back(medianMs(1, read));
-        summaries.push_back(medianMs(1, summarise));
-        ratios.push_back(summaries.back() / reads.back());
-    }
-    std::sort(reads.begin(), reads.end());
-    std::sort(summaries.begin(), summaries.end());
-    std::sort(ratios.begin(), ratios.end());
+    const auto [readMs, summaryMs] = pairedRatio("ride_summary_15mib_vs_read", read, summarise);
     if (!sound || size == 0) {
         std::fprintf(stderr, "the long ride did not summarise as written\n");
     }
-    report("ride_read_15mib_ms", reads[reads.size() / 2], "ms");
-    report("ride_summary_15mib_ms", summaries[summaries.size() / 2], "ms");
-    std::printf("ride_summary_15mib_vs_read %.3f ratio (%.3f - %.3f, %zu pairs)\n", ratios[ratios.size() / 2],
-                ratios.front(), ratios.back(), ratios.size());
-    std::fflush(stdout);
+    report("ride_read_15mib_ms", readMs, "ms");
+    report("ride_summary_15mib_ms", summaryMs, "ms");
 }
 
 } // namespace
