@@ -13,6 +13,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -349,6 +350,9 @@ SessionStore::Lookup KeychainStore::lookup() {
     // it changed (no secret travels for that), and the secret is read again only when either differs
     // from the last reading; a removed, replaced, changed or locked item is always read afresh.
     const QDeadlineTimer deadline(m_timeout);
+    // The modification time counts whole seconds: an item modified in the second it was asked about
+    // may change again within that second without its time changing, so such a reading is not kept.
+    const qint64 askedAt = QDateTime::currentSecsSinceEpoch();
     const std::optional<ItemStamp> stamp = stampOf(m_service, m_key, deadline);
     if (stamp) {
         QMutexLocker lock(&m_mutex);
@@ -363,7 +367,7 @@ SessionStore::Lookup KeychainStore::lookup() {
     case Answer::value:
         if (auto session = decode(outcome.data)) {
             qCDebug(logStore) << "session found for" << m_service;
-            if (stamp) {
+            if (stamp && stamp->modified < quint64(std::max<qint64>(0, askedAt))) {
                 // Should the item have changed since it was stamped, the next stamp differs.
                 QMutexLocker lock(&m_mutex);
                 m_reading = Reading{*stamp, *session};
