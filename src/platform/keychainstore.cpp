@@ -13,6 +13,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +22,7 @@
 #include <QMutexLocker>
 #include <QThread>
 #include <QWaitCondition>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -226,6 +228,88 @@ Outcome runJob(Operation operation, const QString& service, const QString& key, 
     return pending->outcome;
 }
 
+std::chrono::milliseconds remaining(const QDeadlineTimer& deadline) {
+    return std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
+}
+
+// Asks the Secret Service which item holds the session and when it was last modified: nothing when
+// there is not exactly one such item, it is locked, or the service does not say in time.
+std::optional<KeychainStore::ItemStamp> stampOf(const QString& service, const QString& key,
+                                                const QDeadlineTimer& deadline) {
+    QObject* context = Worker::context();
+    if (!context || QThread::currentThread() == context->thread())
+        return std::nullopt;
+    struct Waiting {
+        QMutex mutex;
+        QWaitCondition changed;
+        bool finished = false;
+        std::optional<KeychainStore::ItemStamp> stamp;
+
+        void finish(std::optional<KeychainStore::ItemStamp> found) {
+            QMutexLocker lock(&mutex);
+            if (finished)
+                return;
+            finished = true;
+            stamp = std::move(found);
+            changed.wakeAll();
+        }
+    };
+    auto waiting = std::make_shared<Waiting>();
+    const int ms = static_cast<int>(remaining(deadline).count());
+    const bool queued = QMetaObject::invokeMethod(
+        context,
+        [context, waiting, service, key, ms] {
+            QDBusConnection bus = QDBusConnection::sessionBus();
+            if (!bus.isConnected()) {
+                waiting->finish(std::nullopt);
+                return;
+            }
+            auto search = QDBusMessage::createMethodCall(
+                QString::fromLatin1(secretsService), QString::fromLatin1(secretsPath),
+                QString::fromLatin1(secretsInterface), QStringLiteral("SearchItems"));
+            search << QVariant::fromValue(
+                QMap<QString, QString>{{QStringLiteral("user"), key}, {QStringLiteral("server"), service}});
+            auto* searching = new QDBusPendingCallWatcher(bus.asyncCall(search, ms), context);
+            QObject::connect(
+                searching, &QDBusPendingCallWatcher::finished, context,
+                [context, waiting, bus, ms](QDBusPendingCallWatcher* call) {
+                    call->deleteLater();
+                    const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> found = *call;
+                    if (found.isError() || found.argumentAt<0>().size() != 1 ||
+                        !found.argumentAt<1>().isEmpty()) {
+                        waiting->finish(std::nullopt);
+                        return;
+                    }
+                    const QString path = found.argumentAt<0>().constFirst().path();
+                    auto get = QDBusMessage::createMethodCall(
+                        QString::fromLatin1(secretsService), path,
+                        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+                    get << QStringLiteral("org.freedesktop.Secret.Item") << QStringLiteral("Modified");
+                    auto* asking = new QDBusPendingCallWatcher(bus.asyncCall(get, ms), context);
+                    QObject::connect(
+                        asking, &QDBusPendingCallWatcher::finished, context,
+                        [waiting, path](QDBusPendingCallWatcher* modifiedCall) {
+                            modifiedCall->deleteLater();
+                            const QDBusPendingReply<QDBusVariant> modified = *modifiedCall;
+                            bool ok = false;
+                            const quint64 at =
+                                modified.isError() ? 0 : modified.value().variant().toULongLong(&ok);
+                            waiting->finish(ok ? std::optional(KeychainStore::ItemStamp{path, at})
+                                               : std::nullopt);
+                        });
+                });
+        },
+        Qt::QueuedConnection);
+    if (!queued)
+        return std::nullopt;
+    QMutexLocker lock(&waiting->mutex);
+    while (!waiting->finished) {
+        if (!waiting->changed.wait(&waiting->mutex, deadline))
+            break;
+    }
+    return waiting->stamp;
+}
+
 } // namespace
 
 KeychainStore::KeychainStore()
@@ -261,11 +345,33 @@ std::optional<RiderSession> KeychainStore::load() {
 }
 
 SessionStore::Lookup KeychainStore::lookup() {
-    const Outcome outcome = runJob(Operation::read, m_service, m_key, {}, m_timeout);
+    // Every pass looks the session up. Reading the secret through the secret-store library costs
+    // about 1.4 KB that libsecret 0.20 never frees, so the item is first asked which it is and when
+    // it changed (no secret travels for that), and the secret is read again only when either differs
+    // from the last reading; a removed, replaced, changed or locked item is always read afresh.
+    const QDeadlineTimer deadline(m_timeout);
+    // The modification time counts whole seconds: an item modified in the second it was asked about
+    // may change again within that second without its time changing, so such a reading is not kept.
+    const qint64 askedAt = QDateTime::currentSecsSinceEpoch();
+    const std::optional<ItemStamp> stamp = stampOf(m_service, m_key, deadline);
+    if (stamp) {
+        QMutexLocker lock(&m_mutex);
+        if (m_reading && m_reading->stamp == *stamp) {
+            return {Lookup::State::found, m_reading->session};
+        }
+    }
+    forgetReading();
+    const Outcome outcome = runJob(Operation::read, m_service, m_key, {}, remaining(deadline));
+    ++m_secretReads;
     switch (outcome.answer) {
     case Answer::value:
         if (auto session = decode(outcome.data)) {
             qCDebug(logStore) << "session found for" << m_service;
+            if (stamp && stamp->modified < quint64(std::max<qint64>(0, askedAt))) {
+                // Should the item have changed since it was stamped, the next stamp differs.
+                QMutexLocker lock(&m_mutex);
+                m_reading = Reading{*stamp, *session};
+            }
             return {Lookup::State::found, std::move(session)};
         }
         qCDebug(logStore) << "the stored item of" << m_service << "is not a valid session";
@@ -284,7 +390,13 @@ void KeychainStore::save(const std::optional<RiderSession>& session) {
     write(session);
 }
 
+void KeychainStore::forgetReading() {
+    QMutexLocker lock(&m_mutex);
+    m_reading.reset();
+}
+
 bool KeychainStore::write(const std::optional<RiderSession>& session) {
+    forgetReading();
     if (!session) {
         const Outcome outcome = runJob(Operation::remove, m_service, m_key, {}, m_timeout);
         const bool removed = outcome.answer != Answer::unavailable;

@@ -3,8 +3,10 @@
 #include "core/sessionstore.h"
 
 #include <QByteArray>
+#include <QMutex>
 #include <QString>
 #include <QUrl>
+#include <atomic>
 #include <chrono>
 #include <optional>
 
@@ -53,6 +55,10 @@ public:
     // no secret service, a locked or missing collection, a time-out, any other error).
     Lookup lookup() override;
 
+    // How often lookup() read the secret itself; a lookup that finds the item it last read unchanged
+    // (the same item, the same modification time) answers from that reading.
+    int secretReads() const { return m_secretReads.load(); }
+
     const QString& service() const { return m_service; }
     const QString& key() const { return m_key; }
     std::chrono::milliseconds timeout() const { return m_timeout; }
@@ -65,10 +71,26 @@ public:
     // "localExpiresAt" may be missing (items of earlier versions); other keys are ignored.
     static std::optional<RiderSession> decode(const QByteArray& data);
 
+    // Which item holds the session, and when it last changed.
+    struct ItemStamp {
+        QString path;
+        quint64 modified = 0;
+        friend bool operator==(const ItemStamp&, const ItemStamp&) = default;
+    };
+
 private:
+    struct Reading {
+        ItemStamp stamp;
+        RiderSession session;
+    };
+    void forgetReading();
+
     const QString m_service;
     const QString m_key;
     const std::chrono::milliseconds m_timeout;
+    QMutex m_mutex; // guards m_reading: the engine and the main thread both look up
+    std::optional<Reading> m_reading;
+    std::atomic<int> m_secretReads{0};
 };
 
 } // namespace velotta

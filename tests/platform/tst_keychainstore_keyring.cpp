@@ -125,6 +125,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void secondSaveReplacesTheFirst();
+    void unchangedItemIsReadOnce();
     void savingNothingRemovesTheItem();
     void malformedItemLoadsAsAbsentAndStays_data();
     void malformedItemLoadsAsAbsentAndStays();
@@ -227,6 +228,46 @@ void KeychainStoreKeyringTest::secondSaveReplacesTheFirst() {
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first().secret.toUtf8(), KeychainStore::encode(second).value());
     QCOMPARE(store.load(), std::optional(second));
+}
+
+// Every pass looks the session up, and each reading of the secret through the secret-store library
+// costs memory that is never given back: an item unchanged since it was read is not read again, while
+// one replaced or removed by another program is.
+void KeychainStoreKeyringTest::unchangedItemIsReadOnce() {
+    KeychainStore store(m_service);
+    const RiderSession first = session(QStringLiteral("first"));
+    store.save(first);
+    // A reading made within the second the item was written is not kept; a later one is.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const int before = store.secretReads();
+            return store.load() == std::optional(first) && store.secretReads() == before;
+        }(),
+        5000);
+    const int reads = store.secretReads();
+    for (int pass = 0; pass < 50; ++pass) {
+        QCOMPARE(store.load(), std::optional(first));
+    }
+    QCOMPARE(store.secretReads(), reads);
+
+    // Replaced by another program with the attributes the store writes: read again at once.
+    const RiderSession second = session(QStringLiteral("second"));
+    int exitCode = -1;
+    secretTool({QStringLiteral("store"), QStringLiteral("--label=Velotta Sync"), QStringLiteral("xdg:schema"),
+                QStringLiteral("org.qt.keychain"), QStringLiteral("server"), m_service,
+                QStringLiteral("user"), QStringLiteral("session"), QStringLiteral("type"),
+                QStringLiteral("plaintext")},
+               KeychainStore::encode(second).value(), &exitCode);
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(items(m_service).size(), 1);
+    QCOMPARE(store.load(), std::optional(second));
+
+    // Removed by another program: nothing is found.
+    secretTool({QStringLiteral("clear"), QStringLiteral("server"), m_service, QStringLiteral("user"),
+                QStringLiteral("session")});
+    QCOMPARE(store.lookup().state, SessionStore::Lookup::State::empty);
+    store.save(first);
+    QCOMPARE(store.load(), std::optional(first));
 }
 
 void KeychainStoreKeyringTest::savingNothingRemovesTheItem() {
