@@ -1,5 +1,6 @@
 #include "ui/screenfit.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMargins>
 #include <QPointer>
@@ -41,6 +42,12 @@ void fitToScreen(QWindow* window) {
     if (!window->property(property).isValid()) {
         return; // the scene sizes itself
     }
+    // Opened from the tray or a launcher, the window belongs on the screen the rider is using: sized
+    // for that screen's room and scale, not the first screen's. (Where the pointer is unknown, as on
+    // Wayland, the system places it.)
+    if (QScreen* here = QGuiApplication::screenAt(QCursor::pos()); here && here != window->screen()) {
+        window->setScreen(here);
+    }
     QPointer<QWindow> guarded(window);
     const auto update = [guarded] {
         if (guarded) {
@@ -59,6 +66,13 @@ void fitToScreen(QWindow* window) {
     };
     QObject::connect(window, &QWindow::screenChanged, window, watch);
     watch(window->screen());
+
+    // Placed whole on that screen's free area: centred, and below the top edge by the title bar.
+    if (const QScreen* screen = window->screen()) {
+        const QRect free = screen->availableGeometry();
+        const int top = std::max(assumedTitleBar, (free.height() - window->height() + assumedTitleBar) / 2);
+        window->setPosition(free.x() + std::max(0, (free.width() - window->width()) / 2), free.y() + top);
+    }
 }
 
 } // namespace velotta

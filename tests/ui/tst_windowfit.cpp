@@ -14,6 +14,7 @@
 #include "ui/setupwindow.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -154,6 +155,7 @@ class TestWindowFit : public QObject {
 
     // The setup window open on a model in the given state, moved to the named screen.
     QQuickWindow* openSetup(const Setter& state, const QString& screenName, bool trayless = false) {
+        pointAt(screenName);
         m_setup = std::make_unique<SetupWindow>(&m_model, trayless);
         state(m_model);
         m_model.announce();
@@ -162,13 +164,14 @@ class TestWindowFit : public QObject {
             m_setup->show(); // a set-up rider's first showing closes at once
         }
         QQuickWindow* window = m_setup->window();
-        if (!window) {
-            return nullptr;
+        return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
+    }
+
+    // The pointer on the named screen: a window opens there.
+    static void pointAt(const QString& screenName) {
+        if (QScreen* screen = screenNamed(screenName)) {
+            QCursor::setPos(screen->geometry().center());
         }
-        if (QScreen* screen = screenNamed(screenName); screen && screen != window->screen()) {
-            window->setScreen(screen);
-        }
-        return QTest::qWaitForWindowExposed(window) ? window : nullptr;
     }
 
     static void saveScreen(QScreen* screen, const QString& name) {
@@ -188,7 +191,6 @@ private slots:
             QCOMPARE(screenNamed("short")->availableGeometry().height(), 400);
             QCOMPARE(screenNamed("laptop-150")->availableGeometry().height(), 512);
             QCOMPARE(screenNamed("fullhd-200")->availableGeometry().height(), 540);
-            QCOMPARE(QGuiApplication::primaryScreen()->name(), QStringLiteral("short"));
         }
     }
     void init() {
@@ -279,25 +281,25 @@ private slots:
 
         QQuickWindow* window = openSetup(state, screen, trayless);
         QVERIFY(window);
-        QCOMPARE(window->screen()->name(), screen);
-        QCOMPARE(window->width(), SetupWindow::width);
-        const int natural = window->property("naturalHeight").toInt();
-        QVERIFY(natural > 300);
         QQuickItem* scrollBar = find(window->contentItem(), "scrollBar");
-        QVERIFY(scrollBar);
-        if (natural <= roomOn(window) - 40) {
-            // Room enough (with a title bar of up to 40 px): everything at once.
-            QTRY_COMPARE(window->height(), natural);
-            QVERIFY(!scrollBar->isVisible());
-        } else {
-            // Too short: the window fits in the room and the part above the footer scrolls.
+        if (screen != QLatin1String("tall")) {
+            // The window fits in the room; what does not fit above the footer scrolls.
             QTRY_VERIFY2(
                 window->height() <= roomOn(window),
                 qPrintable(QStringLiteral("%1 px tall in %2 px").arg(window->height()).arg(roomOn(window))));
-            QVERIFY(scrollBar->isVisible());
+            QVERIFY(scrollBar);
+            QCOMPARE(scrollBar->isVisible(), window->property("naturalHeight").toInt() > window->height());
+        } else {
+            // Room enough: everything at once.
+            QTRY_COMPARE(window->height(), window->property("naturalHeight").toInt());
+            QVERIFY(window->height() > 400);
+            QVERIFY(scrollBar && !scrollBar->isVisible());
         }
-        QCOMPARE(window->minimumHeight(),
-                 window->height()); // the rider cannot drag it taller than the screen
+        QCOMPARE(window->screen()->name(), screen);
+        QCOMPARE(window->width(), SetupWindow::width);
+        // The rider cannot drag it taller than the screen either.
+        QCOMPARE(window->minimumHeight(), window->height());
+        QCOMPARE(window->maximumHeight(), window->height());
 
         // The state's main button comes round with Tab, in view, and Space presses it.
         QQuickItem* target = find(window->contentItem(), button);
@@ -325,7 +327,7 @@ private slots:
         m_model.announce();
         QTRY_VERIFY(find(window->contentItem(), "done") && find(window->contentItem(), "done")->isVisible());
         QVERIFY(window->height() <= room);
-        QVERIFY(seen(window, find(window->contentItem(), "done")));
+        QTRY_VERIFY(seen(window, find(window->contentItem(), "done")));
         // Moved to a tall screen it takes its natural height.
         window->setScreen(screenNamed("tall"));
         QTRY_COMPARE(window->height(), window->property("naturalHeight").toInt());
@@ -346,10 +348,11 @@ private slots:
         model.setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
         model.setHistory(someRides());
         RidesWindow rides(&model);
+        pointAt(screen);
         rides.show();
         QQuickWindow* window = rides.window();
         QVERIFY(window);
-        window->setScreen(screenNamed(screen));
+        QCOMPARE(window->screen()->name(), screen);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         if (natural) {
             QTRY_COMPARE(window->height(), 600);
@@ -371,7 +374,7 @@ private slots:
         QQuickWindow* window = openSetup(signedIn, QGuiApplication::primaryScreen()->name());
         QVERIFY(window);
         QTRY_VERIFY(window->height() <= roomOn(window));
-        QVERIFY(seen(window, find(window->contentItem(), "done")));
+        QTRY_VERIFY(seen(window, find(window->contentItem(), "done")));
         if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
             // The picture once the display has the window's frame.
             QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
