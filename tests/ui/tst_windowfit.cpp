@@ -369,9 +369,15 @@ private slots:
         QTRY_VERIFY(!rides.isOpen());
     }
 
-    // Whatever the primary screen is: the signed-in window fits it with "Done" in view.
+    // Whatever the primary screen is: the window, sending, fits it with "Done" in view.
     void primaryScreen() {
-        QQuickWindow* window = openSetup(signedIn, QGuiApplication::primaryScreen()->name());
+        const auto sending = [](FakeModel& m) {
+            signedIn(m);
+            m.sending = true;
+            m.sendingDone = 2;
+            m.sendingTotal = 10;
+        };
+        QQuickWindow* window = openSetup(sending, QGuiApplication::primaryScreen()->name());
         QVERIFY(window);
         QTRY_VERIFY(window->height() <= roomOn(window));
         QTRY_VERIFY(seen(window, find(window->contentItem(), "done")));

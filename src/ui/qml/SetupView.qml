@@ -15,7 +15,9 @@ Window {
     // Everything shown at once; the window takes that where the screen has room, and otherwise the
     // header and the card scroll above a footer that stays in view.
     readonly property int naturalHeight: Math.ceil(scroller.contentHeight + bottomBlock)
-    readonly property real bottomBlock: hasBottom ? lower.implicitHeight + 28 : 0
+    // The footer with the space around it: 14 px above (the rest of the usual 22 px gap ends the
+    // part that scrolls) and the window's 28 px margin below.
+    readonly property real bottomBlock: hasBottom ? 14 + lower.implicitHeight + 28 : 0
     readonly property bool hasBottom: signedIn || setup.trayless
     readonly property bool scrolls: naturalHeight > height
     height: availableHeight > 0 ? Math.max(Math.min(naturalHeight, availableHeight), bottomBlock + 160)
@@ -61,7 +63,7 @@ Window {
             width: parent.width
             height: parent.height - window.bottomBlock
             contentWidth: width
-            contentHeight: 28 + upper.implicitHeight + (window.hasBottom ? 22 : 28)
+            contentHeight: 28 + upper.implicitHeight + (window.hasBottom ? 8 : 28)
             interactive: window.scrolls
             clip: window.scrolls
             boundsBehavior: Flickable.StopAtBounds
@@ -190,7 +192,7 @@ Window {
             objectName: "bottom"
             visible: window.hasBottom
             x: 28
-            y: scroller.height
+            y: scroller.height + 14
             width: 364
             spacing: 22
 
