@@ -2,6 +2,7 @@
 
 #include "ui/qrcodeitem.h"
 #include "ui/scenes.h"
+#include "ui/screenfit.h"
 #include "ui/symbolprovider.h"
 #include "ui/zwifticon.h"
 
@@ -52,6 +53,7 @@ extern "C" Q_DECL_EXPORT void velotta_build_scene(const velotta::Scenes::Request
         scene->error = QStringLiteral("%1 gave no window").arg(request->url);
         return;
     }
+    velotta::fitToScreen(window);
     scene->window = window;
     scene->engine = engine.release();
 }

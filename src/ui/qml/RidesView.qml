@@ -10,9 +10,14 @@ Window {
     objectName: "rides"
     title: "Your rides"
     width: 520
-    height: 600
+    // The height the screen leaves for the window below its title bar, kept up to date by the scene
+    // library from the window's screen; 0 while it is not known. The list scrolls, so the window
+    // takes what there is up to its designed height, and "Done" stays in view.
+    property int availableHeight: 0
+    readonly property int naturalHeight: 600
+    height: availableHeight > 0 ? Math.max(Math.min(naturalHeight, availableHeight), 240) : naturalHeight
     minimumWidth: 420
-    minimumHeight: 320
+    minimumHeight: Math.min(320, height)
     color: colours.window
 
     SystemPalette {
