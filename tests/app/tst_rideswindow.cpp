@@ -1,6 +1,7 @@
 // The Rides window offscreen: built when shown and dropped when closed, one row per ride in the
 // history's order, "Try again" only on failed and given-up rides, and the button asking for them.
 // With VELOTTA_SCREENSHOT_DIR set it also saves pictures of the window, light and dark.
+#include "../support/quickitems.h"
 #include "app/ridelistmodel.h"
 #include "ui/menucontent.h"
 #include "ui/rideswindow.h"
@@ -61,17 +62,8 @@ RideHistory everyState() {
     return history;
 }
 
-// By the visual tree, which also holds the list's delegates.
-QQuickItem* find(QQuickItem* item, const QString& name) {
-    if (item->objectName() == name) {
-        return item;
-    }
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = find(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
+QQuickItem* find(QQuickItem* root, const QString& name) {
+    return velotta::test::findItem(root, name);
 }
 
 QQuickItem* find(QQuickWindow* window, const QString& name) {

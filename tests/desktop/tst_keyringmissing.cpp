@@ -1,4 +1,5 @@
 #include "../platform/privatebus.h"
+#include "../support/quickitems.h"
 #include "../ui/fakemodel.h"
 #include "ui/setupwindow.h"
 
@@ -15,15 +16,7 @@ using namespace velotta;
 namespace {
 
 QQuickItem* find(QQuickItem* root, const QString& name) {
-    if (!root || root->objectName() == name) {
-        return root;
-    }
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = find(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
+    return velotta::test::findItem(root, name);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "../support/quickitems.h"
 #include "../ui/fakemodel.h"
 #include "ui/setupwindow.h"
 
@@ -13,15 +14,7 @@ using namespace velotta;
 namespace {
 
 QQuickItem* find(QQuickItem* root, const QString& name) {
-    if (!root || root->objectName() == name) {
-        return root;
-    }
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = find(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
+    return velotta::test::findItem(root, name);
 }
 
 const QString sampleLink = QStringLiteral("https://velotta.app/pair/7G4KQ2MX9PZ3");

@@ -1,5 +1,6 @@
 // The setup window's scene driven from a model in each state: what it shows, what it calls, when it
 // opens and closes. Set VELOTTA_SCREENSHOT_DIR to keep a picture of each state.
+#include "../support/quickitems.h"
 #include "fakemodel.h"
 #include "ui/setupwindow.h"
 
@@ -20,18 +21,7 @@ Q_DECLARE_METATYPE(Setter)
 namespace {
 
 QQuickItem* find(QQuickItem* root, const QString& name) {
-    if (!root) {
-        return nullptr;
-    }
-    if (root->objectName() == name) {
-        return root;
-    }
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = find(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
+    return velotta::test::findItem(root, name);
 }
 
 const QString sampleLink = QStringLiteral("https://velotta.app/pair?c=7G4KQ2MX9PZ3");

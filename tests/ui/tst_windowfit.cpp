@@ -8,6 +8,7 @@
 // With VELOTTA_SCREENSHOT_DIR set and a real display, primaryScreen() also saves a picture of the
 // whole screen with the window on it, e.g. under `Xvfb :7 -screen 0 1366x768x24` with DISPLAY=:7
 // QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1.5.
+#include "../support/quickitems.h"
 #include "app/ridelistmodel.h"
 #include "fakemodel.h"
 #include "ui/rideswindow.h"
@@ -76,18 +77,7 @@ QScreen* screenNamed(const QString& name) {
 }
 
 QQuickItem* find(QQuickItem* root, const QString& name) {
-    if (!root) {
-        return nullptr;
-    }
-    if (root->objectName() == name) {
-        return root;
-    }
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = find(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
+    return velotta::test::findItem(root, name);
 }
 
 // Whether the whole item is on the window and not cut away by an enclosing clip (the scrolled part).
