@@ -24,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case OneCopyRequest::Kind::activate:
         fuzz::require(line == "activate\n" && request.acceptable, "activate is that line only");
         return 0;
+    case OneCopyRequest::Kind::status:
+        fuzz::require(line == "status\n" && request.acceptable, "status is that line only");
+        return 0;
     case OneCopyRequest::Kind::unknown:
         fuzz::require(!request.acceptable && request.value.isEmpty(), "an unknown request carries nothing");
         return 0;
