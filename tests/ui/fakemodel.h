@@ -129,6 +129,15 @@ public:
     // What the system reports after a change of the login item.
     bool loginItemFollows = true;
 
+    // A rider signed in and set up, all well: the state most window tests start from.
+    void setSignedIn() {
+        signedIn = true;
+        isSetUp = true;
+        signedInEmail = QStringLiteral("rider@example.com");
+        statusLine = QStringLiteral("42 Zwift rides in Velotta");
+        statusAllGood = true;
+    }
+
     void announce() {
         emit changed();
         emit m_flow.changed();

@@ -26,12 +26,9 @@ QQuickItem* find(QQuickItem* root, const QString& name) {
 
 const QString sampleLink = QStringLiteral("https://velotta.app/pair?c=7G4KQ2MX9PZ3");
 
+// As a Setter, for the tests that open the window in a given state.
 void signedIn(FakeModel& model) {
-    model.signedIn = true;
-    model.isSetUp = true;
-    model.signedInEmail = QStringLiteral("rider@example.com");
-    model.statusLine = QStringLiteral("42 Zwift rides in Velotta");
-    model.statusAllGood = true;
+    model.setSignedIn();
 }
 
 QPalette darkPalette() {
@@ -147,7 +144,7 @@ private slots:
                                           << QStringList{"emailField", "codeField", "footer"} << QString();
         QTest::newRow("signed in, idle, open at login off")
             << Setter([](FakeModel& m) {
-                   signedIn(m);
+                   m.setSignedIn();
                    m.openAtLogin = false;
                })
             << QStringList{"signedInPanel", "statusLabel", "openAtLogin", "openAtLoginWarning",
@@ -155,7 +152,7 @@ private slots:
             << QStringList{"qrView", "emailView", "progressBar", "sendingCount", "commands"}
             << QStringLiteral("signed-in-idle-warning");
         QTest::newRow("signed in, sending") << Setter([](FakeModel& m) {
-            signedIn(m);
+            m.setSignedIn();
             m.sending = true;
             m.sendingDone = 2;
             m.sendingTotal = 10;
@@ -203,7 +200,7 @@ private slots:
         QFETCH(QString, timeLeft);
         QFETCH(bool, minimumFill);
         open([&](FakeModel& m) {
-            signedIn(m);
+            m.setSignedIn();
             m.sending = true;
             m.sendingDone = done;
             m.sendingTotal = total;
@@ -221,7 +218,7 @@ private slots:
     // The check mark only beside a line that says all is well; a problem gets the red mark.
     void statusSymbolFollowsTheModel() {
         open([](FakeModel& m) {
-            signedIn(m);
+            m.setSignedIn();
             m.statusLine = QStringLiteral("Velotta can't be reached right now");
             m.statusAllGood = false;
         });
@@ -236,7 +233,7 @@ private slots:
 
     void accountLine() {
         open([](FakeModel& m) {
-            signedIn(m);
+            m.setSignedIn();
             m.signedInEmail.clear();
         });
         QCOMPARE(text(QStringLiteral("account")), QStringLiteral("Signed in"));
@@ -343,7 +340,7 @@ private slots:
     // The checkbox shows what the system reports, not what was asked for.
     void openAtLoginShowsTheSystemState() {
         open([](FakeModel& m) {
-            signedIn(m);
+            m.setSignedIn();
             m.openAtLogin = false;
             m.loginItemFollows = false;
         });
@@ -384,7 +381,7 @@ private slots:
             qputenv("VELOTTA_DEMO", "");
         }
         if (isSetUp) {
-            signedIn(m_model);
+            m_model.setSignedIn();
         }
         m_window = std::make_unique<SetupWindow>(&m_model, trayless);
         m_window->show();
@@ -420,7 +417,7 @@ private slots:
         screenshot(QStringLiteral("dark-theme"));
         m_window.reset();
         open([](FakeModel& m) {
-            signedIn(m);
+            m.setSignedIn();
             m.openAtLogin = false;
         });
         screenshot(QStringLiteral("dark-theme-signed-in"));

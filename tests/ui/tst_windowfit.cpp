@@ -109,14 +109,6 @@ int roomOn(QWindow* window) {
            window->frameMargins().bottom();
 }
 
-void signedIn(FakeModel& model) {
-    model.signedIn = true;
-    model.isSetUp = true;
-    model.signedInEmail = QStringLiteral("rider@example.com");
-    model.statusLine = QStringLiteral("42 Zwift rides in Velotta");
-    model.statusAllGood = true;
-}
-
 // Two rides that failed and one sent: the summary, "Try again" on two rows and "Try all again".
 RideHistory someRides() {
     const Instant now = Instant::fromDateTime(QDateTime(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC));
@@ -218,11 +210,11 @@ private slots:
             m.password = QStringLiteral("review-password");
         };
         const Setter idle = [](FakeModel& m) {
-            signedIn(m);
+            m.setSignedIn();
             m.openAtLogin = false;
         };
         const Setter sending = [](FakeModel& m) {
-            signedIn(m);
+            m.setSignedIn();
             m.sending = true;
             m.sendingDone = 2;
             m.sendingTotal = 10;
@@ -313,7 +305,7 @@ private slots:
             QStringLiteral("That code didn't work. Check it and try again, or ask for a new one.");
         m_model.announce();
         QTRY_VERIFY(window->height() <= room);
-        signedIn(m_model);
+        m_model.setSignedIn();
         m_model.announce();
         QTRY_VERIFY(find(window->contentItem(), "done") && find(window->contentItem(), "done")->isVisible());
         QVERIFY(window->height() <= room);
@@ -362,7 +354,7 @@ private slots:
     // Whatever the primary screen is: the window, sending, fits it with "Done" in view.
     void primaryScreen() {
         const auto sending = [](FakeModel& m) {
-            signedIn(m);
+            m.setSignedIn();
             m.sending = true;
             m.sendingDone = 2;
             m.sendingTotal = 10;
