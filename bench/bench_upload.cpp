@@ -1,4 +1,5 @@
 // The upload request body of a 15 MiB ride: time to build it, and the memory it costs beyond the file.
+#include "backend/http/base64.h"
 #include "backend/velottaapi.h"
 
 #include <QFile>
@@ -70,6 +71,34 @@ void uploadBody() {
     }
     std::sort(times.begin(), times.end());
     std::printf("upload_body_15mib_ms %.2f ms\n", times[times.size() / 2]);
+
+    // The encoder alone, and Qt's toBase64 of the same bytes, the encoder the body would otherwise use
+    // (its text would then still be copied into the body).
+    {
+        QByteArray text(velotta::Base64::encodedSize(size), Qt::Uninitialized);
+        times.clear();
+        for (int run = 0; run < 9; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            velotta::Base64::encode(reinterpret_cast<const unsigned char*>(fit.constData()), size,
+                                    text.data());
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("base64_15mib_ms %.2f ms\n", times[times.size() / 2]);
+        times.clear();
+        for (int run = 0; run < 9; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            const QByteArray qtText = fit.toBase64();
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+            if (qtText != text) {
+                std::fprintf(stderr, "the two encoders differ\n");
+            }
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("base64_qt_15mib_ms %.2f ms\n", times[times.size() / 2]);
+    }
 
 #ifdef VELOTTA_BENCH_SODIUM
     // libsodium's Base64 of the same bytes, the encoder the body could have used instead of its own.

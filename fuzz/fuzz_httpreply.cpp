@@ -1,7 +1,7 @@
 // The HTTP/1.1 reply reader of the upload connection: whatever the bytes, it ends as a reply or a
 // failure once the connection closes, a reply never exceeds the cap, and the same bytes read the
 // same whether they arrive at once or in pieces.
-#include "backend/httpreplyreader.h"
+#include "backend/http/httpreplyreader.h"
 #include "fuzzing.h"
 
 using namespace velotta;

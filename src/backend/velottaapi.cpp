@@ -1,6 +1,6 @@
 #include "backend/velottaapi.h"
 
-#include "backend/httpconnection.h"
+#include "backend/http/httpconnection.h"
 
 #include <velotta/config.h>
 

@@ -1,15 +1,13 @@
 #include "backend/velottaapi.h"
 
-#include "backend/httpconnection.h"
+#include "backend/http/base64.h"
+#include "backend/http/httpconnection.h"
 #include "core/jsonstring.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <cstdint>
 #include <cstring>
 
 namespace velotta {
@@ -18,62 +16,6 @@ namespace {
 
 // The same category as the other calls': path, status, sizes and times, never a header or a body.
 Q_LOGGING_CATEGORY(lcNetwork, "velotta.network", QtWarningMsg)
-
-constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// Every 12-bit value as its two Base64 characters, in memory order: three bytes are two look-ups.
-struct Base64Pairs {
-    std::array<std::uint16_t, 4096> pair{};
-    constexpr Base64Pairs() {
-        for (unsigned i = 0; i < pair.size(); ++i) {
-            const auto first = static_cast<unsigned char>(base64Alphabet[i >> 6]);
-            const auto second = static_cast<unsigned char>(base64Alphabet[i & 0x3f]);
-            pair[i] = std::endian::native == std::endian::little ? std::uint16_t(first | second << 8)
-                                                                 : std::uint16_t(first << 8 | second);
-        }
-    }
-};
-constexpr Base64Pairs base64Pairs;
-
-qsizetype base64Size(qsizetype bytes) {
-    return 4 * ((bytes + 2) / 3);
-}
-
-char* putPair(char* out, unsigned twelveBits) {
-    std::memcpy(out, &base64Pairs.pair[twelveBits], 2);
-    return out + 2;
-}
-
-// Standard Base64 with padding, written straight into out (base64Size(size) bytes). Six bytes at a
-// time from one 8-byte load: about two and a half times the speed of a character-by-character loop,
-// where libsodium's constant-time encoder is ten times slower (bench/bench_upload.cpp measures both).
-char* encodeBase64(const unsigned char* in, qsizetype size, char* out) {
-    qsizetype i = 0;
-    for (; i + 8 <= size; i += 6) {
-        std::uint64_t word;
-        std::memcpy(&word, in + i, sizeof word);
-        if constexpr (std::endian::native == std::endian::little)
-            word = __builtin_bswap64(word);
-        out = putPair(out, unsigned(word >> 52) & 0xfff);
-        out = putPair(out, unsigned(word >> 40) & 0xfff);
-        out = putPair(out, unsigned(word >> 28) & 0xfff);
-        out = putPair(out, unsigned(word >> 16) & 0xfff);
-    }
-    for (; i + 3 <= size; i += 3) {
-        const unsigned triple = (unsigned(in[i]) << 16) | (unsigned(in[i + 1]) << 8) | unsigned(in[i + 2]);
-        out = putPair(out, triple >> 12);
-        out = putPair(out, triple & 0xfff);
-    }
-    const qsizetype rest = size - i;
-    if (rest > 0) {
-        const unsigned triple = (unsigned(in[i]) << 16) | (rest == 2 ? unsigned(in[i + 1]) << 8 : 0u);
-        *out++ = base64Alphabet[(triple >> 18) & 0x3f];
-        *out++ = base64Alphabet[(triple >> 12) & 0x3f];
-        *out++ = rest == 2 ? base64Alphabet[(triple >> 6) & 0x3f] : '=';
-        *out++ = '=';
-    }
-    return out;
-}
 
 // A header value must stay one header: no line breaks or other control characters.
 bool isHeaderValue(const QByteArray& value) {
@@ -110,7 +52,7 @@ void VelottaAPI::writeUploadBody(QByteArray& body, const QByteArray& fit, const 
     const qsizetype openingSize = sizeof(opening) - 1;
     const qsizetype middleSize = sizeof(middle) - 1;
 
-    const qsizetype size = openingSize + base64Size(fit.size()) + middleSize + quotedName.size() + 1;
+    const qsizetype size = openingSize + Base64::encodedSize(fit.size()) + middleSize + quotedName.size() + 1;
     if (body.isDetached() && body.capacity() >= size) {
         body.resize(size); // the pages are already there: no allocation, no first-touch faults
     } else {
@@ -118,7 +60,7 @@ void VelottaAPI::writeUploadBody(QByteArray& body, const QByteArray& fit, const 
     }
     char* out = body.data();
     out = copyInto(out, opening, openingSize);
-    out = encodeBase64(reinterpret_cast<const unsigned char*>(fit.constData()), fit.size(), out);
+    out = Base64::encode(reinterpret_cast<const unsigned char*>(fit.constData()), fit.size(), out);
     out = copyInto(out, middle, middleSize);
     out = copyInto(out, quotedName.constData(), quotedName.size());
     *out = '}';

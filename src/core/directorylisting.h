@@ -13,6 +13,9 @@ namespace velotta {
 
 // The directory service ride listing runs on: one read of a folder's immediate entries, with the
 // attributes fetched only for the entries the caller wants.
+// Hand-made on readdir and fstatat rather than QDirIterator, for the names' own bytes and for the
+// listing's speed, which is measured against these two calls alone (`list_select_10k_vs_floor`;
+// docs/benchmarks.md, "Performance exceptions").
 namespace DirectoryListing {
 
 struct Entry {

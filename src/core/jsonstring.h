@@ -16,6 +16,9 @@ namespace velotta {
 //   name starts with one would never be found in the ledger again.
 // - A lone surrogate has no UTF-8 form and becomes U+FFFD.
 // - Everything else, U+2028 and U+2029 included, is written as its UTF-8 bytes.
+// Written by hand rather than through QJsonDocument for those rules, and straight into room for the
+// longest form, about four times faster over a ledger's keys (`ledger_save_10k_ms`; docs/benchmarks.md,
+// "Performance exceptions").
 void appendJsonString(QByteArray& out, QStringView text);
 QByteArray jsonString(QStringView text);
 

@@ -16,6 +16,12 @@ namespace velotta {
 //
 // The index does not own the texts: each slot points at the characters of a key the ledger's hash
 // holds, which stay put for as long as that key is in it.
+//
+// A performance exception (docs/benchmarks.md, "Performance exceptions"): it stands beside the
+// ledger's QHash and replaces its look-ups in a pass, where each of 10,000 probes waited on a bucket, a
+// node and a key's text one after the other. ReadyFiles::toSend over 10,000 sent rides, cold, went
+// from 2.27 ms to 1.2 ms, and listing and selecting them from 1.29 – 1.30 to 1.18 times the
+// readdir + fstatat floor (`list_select_10k_vs_floor`, bench/bench.cpp, budget 1.25).
 class KeyIndex {
 public:
     static constexpr qsizetype maxBatch = 64;

@@ -12,6 +12,9 @@ namespace velotta {
 // reply: a malformed head, a head or chunk line over its cap, a body over maxReplyBytes, an
 // encoding other than identity or chunked, or conflicting lengths. No I/O; used by HttpConnection
 // and driven with raw bytes by the fuzzer.
+//
+// Part of HttpConnection's performance exception (docs/benchmarks.md, "Performance exceptions"):
+// the reply parsing QNetworkAccessManager would otherwise do, kept apart so that it can be fuzzed.
 class HttpReplyReader {
 public:
     enum class State { reading, done, failed };

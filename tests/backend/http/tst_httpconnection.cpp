@@ -2,7 +2,7 @@
 // until close, interim replies), the caps, keep-alive reuse, and servers that close or cut the
 // connection between requests or in the middle of one.
 
-#include "backend/httpconnection.h"
+#include "backend/http/httpconnection.h"
 #include "support/awaiting.h"
 
 #include <QTcpServer>

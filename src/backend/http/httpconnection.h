@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/httpreplyreader.h"
+#include "backend/http/httpreplyreader.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,6 +25,13 @@ namespace velotta {
 // followed; a reply body over the cap is no reply; a transfer that makes no progress for the
 // time-out is no reply; TLS peers are verified with the system's trust store. One request at a
 // time; a second caller waits for the first to finish. Belongs to the thread that made it.
+//
+// A performance exception (docs/benchmarks.md, "Performance exceptions"). It replaces
+// QNetworkAccessManager for uploads only: Qt 6.4's HTTP client never sets TCP_NODELAY and keeps its
+// socket out of reach, so the last segment of every body waited about 40 ms for the server's delayed
+// acknowledgement. 500 rides to the local backend took 37.5 s against 22.8 s for a curl keep-alive
+// loop posting the same bodies (1.65); over this connection 1.014 – 1.050 (`backfill_500_vs_curl`,
+// bench/backfill, budget 1.10). Sign-in, renewal and pairing stay on QNetworkAccessManager.
 class HttpConnection : public QObject {
     Q_OBJECT
 public:

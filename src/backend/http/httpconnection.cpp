@@ -1,4 +1,4 @@
-#include "backend/httpconnection.h"
+#include "backend/http/httpconnection.h"
 
 #include <QCoreApplication>
 #include <QPointer>

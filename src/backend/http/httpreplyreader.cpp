@@ -1,4 +1,4 @@
-#include "backend/httpreplyreader.h"
+#include "backend/http/httpreplyreader.h"
 
 #include <QList>
 #include <algorithm>
