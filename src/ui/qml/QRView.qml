@@ -38,7 +38,7 @@ Column {
     }
     Text {
         anchors.horizontalCenter: parent.horizontalCenter
-        text: "Scan with your iPhone camera to sign in"
+        text: qsTr("Scan with your iPhone camera to sign in")
         color: theme.text
         font.pixelSize: 15
         font.weight: Font.DemiBold
@@ -56,7 +56,7 @@ Column {
     LinkButton {
         objectName: "useEmail"
         anchors.horizontalCenter: parent.horizontalCenter
-        text: "Use email instead"
+        text: qsTr("Use email instead")
         font.pixelSize: 13
         linkColor: theme.link
         onClicked: model.signInFlow.useEmail = true
