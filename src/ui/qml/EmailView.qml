@@ -24,7 +24,7 @@ ColumnLayout {
         text: qsTr("Code sent to %1").arg(flow.email)
         color: theme.secondary
         font.pixelSize: 13
-        elide: Text.ElideMiddle
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
     }
     RowLayout {
         visible: flow.stage === 0

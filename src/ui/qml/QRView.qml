@@ -37,7 +37,9 @@ Column {
         }
     }
     Text {
-        anchors.horizontalCenter: parent.horizontalCenter
+        width: parent.width
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
         text: qsTr("Scan with your iPhone camera to sign in")
         color: theme.text
         font.pixelSize: 15

@@ -179,7 +179,7 @@ Window {
                                     color: colours.text
                                     font.pixelSize: 14
                                     font.weight: Font.DemiBold
-                                    elide: Text.ElideRight
+                                    wrapMode: Text.Wrap
                                 }
                                 Text {
                                     objectName: "stateText"

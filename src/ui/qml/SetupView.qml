@@ -107,6 +107,7 @@ Window {
                 // Header: where the rides come from and where they go.
                 ColumnLayout {
                     Layout.alignment: Qt.AlignHCenter
+                    Layout.fillWidth: true
                     spacing: 14
                     Row {
                         Layout.alignment: Qt.AlignHCenter
@@ -130,6 +131,9 @@ Window {
                     }
                     Text {
                         Layout.alignment: Qt.AlignHCenter
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
                         text: qsTr("Your Zwift rides in Velotta")
                         color: colours.text
                         font.pixelSize: 22
@@ -137,6 +141,7 @@ Window {
                     }
                     Column {
                         Layout.alignment: Qt.AlignHCenter
+                        Layout.maximumWidth: upper.width
                         spacing: 6
                         Benefit {
                             text: qsTr("Every Zwift ride goes to Velotta by itself")

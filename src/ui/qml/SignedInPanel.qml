@@ -30,7 +30,9 @@ Column {
     Text {
         objectName: "sendingCount"
         visible: model.sending
-        anchors.horizontalCenter: parent.horizontalCenter
+        width: parent.width
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
         //: %1 is the ride being sent, %2 how many this check sends.
         text: qsTr("Sending your Zwift rides: %1 of %2").arg(model.sendingDone + 1).arg(model.sendingTotal)
         color: theme.secondary
