@@ -17,10 +17,16 @@ Row {
     }
     Text {
         id: label
-        width: Math.min(implicitWidth, maximumWidth - 17 - parent.spacing)
+        // Its one-line width, measured apart: a wrapping text's own implicit width follows its width.
+        width: Math.min(Math.ceil(oneLine.advanceWidth) + 1, maximumWidth - 17 - parent.spacing)
         wrapMode: Text.Wrap
         color: textColor
         font.pixelSize: 14
         anchors.verticalCenter: parent.verticalCenter
+        TextMetrics {
+            id: oneLine
+            font: label.font
+            text: label.text
+        }
     }
 }

@@ -37,10 +37,18 @@ Column {
         }
     }
     Text {
-        width: parent.width
+        id: caption
+        // It may reach into the card's padding, as far as the card's edge; longer, it wraps.
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(Math.ceil(captionLine.advanceWidth) + 1, parent.width + 32)
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         text: qsTr("Scan with your iPhone camera to sign in")
+        TextMetrics {
+            id: captionLine
+            font: caption.font
+            text: caption.text
+        }
         color: theme.text
         font.pixelSize: 15
         font.weight: Font.DemiBold
