@@ -16,13 +16,6 @@
 
 namespace velotta {
 
-namespace {
-
-const QString chooserMessage = QStringLiteral("Choose the folder Zwift saves your rides in.");
-const QString chooserConfirm = QStringLiteral("Use this folder");
-
-} // namespace
-
 AppModel::AppModel(Services services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
@@ -303,7 +296,8 @@ void AppModel::chooseFolder() {
     }
     const QString start = m_folder.value_or(defaultFolder());
     emit activateRequested();
-    const auto chosen = m_chooser(start, chooserMessage, chooserConfirm);
+    const auto chosen =
+        m_chooser(start, tr("Choose the folder Zwift saves your rides in."), tr("Use this folder"));
     if (!chosen) {
         return;
     }

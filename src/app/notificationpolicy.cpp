@@ -32,7 +32,8 @@ std::optional<NotificationPolicy::Notice> NotificationPolicy::afterPass(const Pa
         return std::nullopt;
     }
     if (result.sent > 0 && fresh > 0) {
-        return Notice{sentText(result.sent), attentionText(fresh) + QStringLiteral(". ") + attentionBody()};
+        //: %1 says how many rides need attention, %2 where to look.
+        return Notice{sentText(result.sent), tr("%1. %2").arg(attentionText(fresh), attentionBody())};
     }
     if (result.sent > 0) {
         return Notice{sentText(result.sent), sentBody(history, result.sent)};
@@ -44,10 +45,7 @@ std::optional<NotificationPolicy::Notice> NotificationPolicy::afterPass(const Pa
 }
 
 QString NotificationPolicy::sentText(int sent) {
-    if (sent == 1) {
-        return QStringLiteral("1 Zwift ride sent to Velotta");
-    }
-    return QStringLiteral("%1 Zwift rides sent to Velotta").arg(sent);
+    return tr("%n Zwift ride(s) sent to Velotta", nullptr, sent);
 }
 
 QString NotificationPolicy::sentBody(const RideHistory& history, int sent) {
@@ -64,21 +62,19 @@ QString NotificationPolicy::sentBody(const RideHistory& history, int sent) {
     for (const auto* ride : rides.first(std::min<qsizetype>({rides.size(), qsizetype(sent), 3}))) {
         const QString what = RideText::summary(*ride);
         if (!what.isEmpty()) {
-            lines << QStringLiteral("Sent: ") + what;
+            //: %1 describes a ride sent, e.g. "42.1 km · 1:12 · 212 W".
+            lines << tr("Sent: %1").arg(what);
         }
     }
     return lines.join(QLatin1Char('\n'));
 }
 
 QString NotificationPolicy::attentionText(int count) {
-    if (count == 1) {
-        return QStringLiteral("1 Zwift ride needs your attention");
-    }
-    return QStringLiteral("%1 Zwift rides need your attention").arg(count);
+    return tr("%n Zwift ride(s) need(s) your attention", nullptr, count);
 }
 
 QString NotificationPolicy::attentionBody() {
-    return QStringLiteral("The Rides window shows why, and lets you try again.");
+    return tr("The Rides window shows why, and lets you try again.");
 }
 
 } // namespace velotta

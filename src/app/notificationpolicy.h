@@ -3,6 +3,7 @@
 #include "app/ridehistory.h"
 #include "core/passresult.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <QString>
 #include <optional>
@@ -13,6 +14,8 @@ namespace velotta {
 // and the rides that newly need the rider's attention; nothing while one of our windows is open
 // (the rider is looking already) or when the rider switched notices off.
 class NotificationPolicy {
+    Q_DECLARE_TR_FUNCTIONS(NotificationPolicy)
+
 public:
     // The setting that switches notices off; on unless the rider said otherwise.
     static constexpr char settingKey[] = "notificationsEnabled";

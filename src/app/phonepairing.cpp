@@ -5,10 +5,6 @@
 
 namespace velotta {
 
-namespace {
-const QString pairingFallback = QStringLiteral("Couldn't reach Velotta. Check your connection.");
-} // namespace
-
 PhonePairing::PhonePairing(VelottaAPI api, Clock now, Timing timing, SignedIn signedIn, QObject* parent)
     : QObject(parent)
     , m_api(std::move(api))
@@ -144,7 +140,9 @@ QCoro::Task<> PhonePairing::run() {
             ++m_failures;
             if (failure) {
                 const QString message = failure->message();
-                assign(m_pairError, std::optional(message.isEmpty() ? pairingFallback : message),
+                assign(m_pairError,
+                       std::optional(message.isEmpty() ? tr("Couldn't reach Velotta. Check your connection.")
+                                                       : message),
                        &PhonePairing::pairErrorChanged);
             }
             co_await m_sleep(backoff(), job); // cancelling only cuts it short

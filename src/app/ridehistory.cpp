@@ -11,7 +11,8 @@
 
 namespace velotta {
 
-const QString RideHistory::tooSmallReason = QStringLiteral("Too small to be a ride");
+const QString RideHistory::tooSmallReason =
+    QStringLiteral(QT_TRANSLATE_NOOP("RideReason", "Too small to be a ride"));
 
 namespace {
 
@@ -88,7 +89,7 @@ void setDate(RideHistory::Ride& ride, std::optional<Instant> fileTime) {
 QString sentence(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
-        return QStringLiteral("No reason was given.");
+        return QCoreApplication::translate("velotta::RideText", "No reason was given.");
     }
     const QChar last = trimmed.back();
     if (last == u'.' || last == u'!' || last == u'?') {
@@ -99,8 +100,11 @@ QString sentence(const QString& text) {
 
 QString dayAndTime(Instant at, const QLocale& locale) {
     const QDateTime local = at.toDateTime().toLocalTime();
-    return locale.toString(local.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(" at ") +
-           locale.toString(local.time(), QLocale::ShortFormat);
+    //: %1 is a date, %2 a time of day: when a ride was sent or is tried again.
+    return QCoreApplication::translate("velotta::RideText", "%1 at %2")
+        .arg(locale.toString(local.date(), QCoreApplication::translate("velotta::RideText", "d MMM yyyy",
+                                                                       "QLocale date format: 1 May 2024")),
+             locale.toString(local.time(), QLocale::ShortFormat));
 }
 
 } // namespace
@@ -196,21 +200,26 @@ QString RideHistory::attentionText(int count) {
     if (count <= 0) {
         return {};
     }
-    if (count == 1) {
-        return QStringLiteral("1 ride needs attention");
-    }
-    return QStringLiteral("%1 rides need attention").arg(count);
+    return tr("%n ride(s) need(s) attention", nullptr, count);
 }
 
 namespace RideText {
 
+namespace {
+QString tr(const char* text, const char* comment = nullptr, int n = -1) {
+    return QCoreApplication::translate("velotta::RideText", text, comment, n);
+}
+} // namespace
+
 QString date(const RideHistory::Ride& ride, const QLocale& locale) {
     if (ride.date <= Instant::distantPast()) {
-        return QStringLiteral("Date unknown");
+        return tr("Date unknown");
     }
     const QDateTime local = ride.date.toDateTime().toLocalTime();
-    return locale.toString(local.date(), QStringLiteral("ddd d MMM yyyy")) + QStringLiteral(", ") +
-           locale.toString(local.time(), QLocale::ShortFormat);
+    //: %1 is a date, %2 a time of day: when a ride was ridden.
+    return tr("%1, %2").arg(
+        locale.toString(local.date(), tr("ddd d MMM yyyy", "QLocale date format: Wed 1 May 2024")),
+        locale.toString(local.time(), QLocale::ShortFormat));
 }
 
 QString size(qint64 bytes, const QLocale& locale) {
@@ -220,17 +229,22 @@ QString size(qint64 bytes, const QLocale& locale) {
 QString state(RideHistory::State state) {
     switch (state) {
     case RideHistory::State::sent:
-        return QStringLiteral("Sent");
+        return tr("Sent", "state of a ride");
     case RideHistory::State::waiting:
-        return QStringLiteral("Waiting");
+        return tr("Waiting", "state of a ride");
     case RideHistory::State::failing:
-        return QStringLiteral("Retrying");
+        return tr("Retrying", "state of a ride");
     case RideHistory::State::givenUp:
-        return QStringLiteral("Given up");
+        return tr("Given up", "state of a ride");
     case RideHistory::State::skipped:
-        return QStringLiteral("Skipped");
+        return tr("Skipped", "state of a ride");
     }
     return {};
+}
+
+QString reason(const QString& recorded) {
+    const QByteArray source = recorded.toUtf8();
+    return QCoreApplication::translate("RideReason", source.constData());
 }
 
 QString summary(const RideSummary& summary, const QLocale& locale) {
@@ -240,18 +254,22 @@ QString summary(const RideSummary& summary, const QLocale& locale) {
     QStringList parts;
     if (summary.distanceMetres) {
         if (locale.measurementSystem() == QLocale::MetricSystem) {
-            parts << QStringLiteral("%1 km").arg(locale.toString(*summary.distanceMetres / 1000.0, 'f', 1));
+            //: A distance in kilometres.
+            parts << tr("%1 km").arg(locale.toString(*summary.distanceMetres / 1000.0, 'f', 1));
         } else {
-            parts << QStringLiteral("%1 mi").arg(locale.toString(*summary.distanceMetres / 1609.344, 'f', 1));
+            //: A distance in miles.
+            parts << tr("%1 mi").arg(locale.toString(*summary.distanceMetres / 1609.344, 'f', 1));
         }
     }
     if (const auto seconds = summary.movingSeconds ? summary.movingSeconds : summary.elapsedSeconds;
         seconds && *seconds >= 0 && *seconds < 1e7) {
         const auto minutes = qint64(*seconds / 60.0 + 0.5);
-        parts << QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+        //: A ride's duration: %1 hours, %2 minutes (two digits).
+        parts << tr("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
     }
     if (summary.averageWatts) {
-        parts << QStringLiteral("%1 W").arg(*summary.averageWatts);
+        //: Average power in watts.
+        parts << tr("%1 W").arg(*summary.averageWatts);
     }
     return parts.join(QStringLiteral(" · "));
 }
@@ -264,29 +282,39 @@ QString detail(const RideHistory::Ride& ride, const QLocale& locale) {
     QString text;
     switch (ride.state) {
     case RideHistory::State::sent:
-        text = ride.sentAt ? QStringLiteral("Sent to Velotta on ") + dayAndTime(*ride.sentAt, locale)
-                           : QStringLiteral("Sent to Velotta");
+        //: %1 is a date and time, e.g. "1 May 2024 at 18:03".
+        text = ride.sentAt ? tr("Sent to Velotta on %1").arg(dayAndTime(*ride.sentAt, locale))
+                           : tr("Sent to Velotta");
         break;
     case RideHistory::State::waiting:
-        text = QStringLiteral("Will be sent with the next check");
+        text = tr("Will be sent with the next check");
         break;
     case RideHistory::State::failing:
-        text = QStringLiteral("Attempt %1 of %2 failed: ").arg(ride.attempts).arg(Ledger::maxAttempts) +
-               sentence(ride.reason);
         if (ride.nextTry && !ride.fileGone) {
-            text +=
-                QStringLiteral(" Trying again on ") + dayAndTime(*ride.nextTry, locale) + QLatin1Char('.');
+            //: %1 is the attempt, %2 how many are made, %3 the reason (a sentence), %4 a date and time,
+            //: e.g. "1 May 2024 at 18:03".
+            text = tr("Attempt %1 of %2 failed: %3 Trying again on %4.")
+                       .arg(locale.toString(ride.attempts), locale.toString(Ledger::maxAttempts),
+                            sentence(reason(ride.reason)), dayAndTime(*ride.nextTry, locale));
+        } else {
+            //: %1 is the attempt, %2 how many are made, %3 the reason (a sentence).
+            text = tr("Attempt %1 of %2 failed: %3")
+                       .arg(locale.toString(ride.attempts), locale.toString(Ledger::maxAttempts),
+                            sentence(reason(ride.reason)));
         }
         break;
     case RideHistory::State::givenUp:
-        text = QStringLiteral("Gave up after %1 attempts: ").arg(ride.attempts) + sentence(ride.reason);
+        //: %2 is the reason (a sentence).
+        text =
+            tr("Gave up after %n attempt(s): %2", nullptr, ride.attempts).arg(sentence(reason(ride.reason)));
         break;
     case RideHistory::State::skipped:
-        text = QStringLiteral("Won't be sent: ") + sentence(ride.reason);
+        //: %1 is the reason (a sentence).
+        text = tr("Won't be sent: %1").arg(sentence(reason(ride.reason)));
         break;
     }
     if (ride.fileGone) {
-        text += QStringLiteral(" The file is no longer in the Zwift folder.");
+        text += QLatin1Char(' ') + tr("The file is no longer in the Zwift folder.");
     }
     return text;
 }
@@ -294,12 +322,12 @@ QString detail(const RideHistory::Ride& ride, const QLocale& locale) {
 QString formatForTerminal(const RideHistory& history, const QLocale& locale) {
     QStringList lines;
     if (history.rides().isEmpty()) {
-        lines << QStringLiteral("No rides yet");
+        lines << tr("No rides yet");
     } else if (history.attentionCount() > 0) {
         lines << history.attentionText();
     }
     if (history.folderUnreadable()) {
-        lines << QStringLiteral("The Zwift folder can't be read; showing the rides Velotta remembers");
+        lines << tr("The Zwift folder can't be read; showing the rides Velotta remembers");
     }
     for (const auto& ride : history.rides()) {
         const QString what = summary(ride, locale);

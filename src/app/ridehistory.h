@@ -5,6 +5,7 @@
 #include "core/ledger.h"
 #include "core/ridesummary.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -18,6 +19,8 @@ namespace velotta {
 // that was skipped, keeps failing or was given up is visible with its reason. A plain value, computed
 // off the main thread from a ledger copy and a folder listing.
 class RideHistory {
+    Q_DECLARE_TR_FUNCTIONS(RideHistory)
+
 public:
     enum class State {
         sent,    // the backend has it
@@ -84,6 +87,9 @@ namespace RideText {
 QString date(const RideHistory::Ride& ride, const QLocale& locale = QLocale());
 QString size(qint64 bytes, const QLocale& locale = QLocale());
 QString state(RideHistory::State state);
+// A reason kept in the ledger (English, as recorded) in the rider's language where it is one of ours;
+// a server's own words stay as they came.
+QString reason(const QString& recorded);
 // What the ride was, in the locale's units: "42.1 km · 1:12 · 212 W"; empty without a session.
 QString summary(const RideSummary& summary, const QLocale& locale = QLocale());
 QString summary(const RideHistory::Ride& ride, const QLocale& locale = QLocale());

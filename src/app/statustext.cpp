@@ -1,10 +1,18 @@
 #include "app/statustext.h"
 
+#include <QCoreApplication>
+
 namespace velotta::StatusText {
 
+namespace {
+QString tr(const char* text, const char* comment = nullptr, int n = -1) {
+    return QCoreApplication::translate("velotta::StatusText", text, comment, n);
+}
+} // namespace
+
 QString keyringUnreachable() {
-    return QStringLiteral("Velotta can't reach your keyring to keep your sign-in. Unlock it, or start "
-                          "your desktop's keyring; Velotta carries on by itself once it answers.");
+    return tr("Velotta can't reach your keyring to keep your sign-in. Unlock it, or start your desktop's "
+              "keyring; Velotta carries on by itself once it answers.");
 }
 
 Status status(const Inputs& state) {
@@ -12,15 +20,15 @@ Status status(const Inputs& state) {
     const bool storeAway = state.storeUnreachable || (state.lastResult && state.lastResult->storeUnavailable);
     if (!state.signedIn) {
         if (state.restoringSignIn) {
-            return {QStringLiteral("Opening your saved sign-in"), working};
+            return {tr("Opening your saved sign-in"), working};
         }
         if (storeAway) {
             return {keyringUnreachable(), needsAttention};
         }
-        return {QStringLiteral("Sign in to send your Zwift rides"), needsAttention};
+        return {tr("Sign in to send your Zwift rides"), needsAttention};
     }
     if (!state.hasFolder) {
-        return {QStringLiteral("Choose your Zwift folder"), needsAttention};
+        return {tr("Choose your Zwift folder"), needsAttention};
     }
     if (storeAway) {
         return {keyringUnreachable(), needsAttention};
@@ -30,48 +38,42 @@ Status status(const Inputs& state) {
         return {state.lastResult->ledgerProblem, needsAttention};
     }
     if (state.sendingDone) {
-        return {QStringLiteral("Sending your Zwift rides: %1 of %2")
-                    .arg(*state.sendingDone + 1)
-                    .arg(state.sendingTotal),
+        //: %1 is the ride being sent, %2 how many this check sends.
+        return {tr("Sending your Zwift rides: %1 of %2").arg(*state.sendingDone + 1).arg(state.sendingTotal),
                 working};
     }
     if (state.lastResult && state.lastResult->folderUnreadable) {
         // A missing folder means Zwift has not recorded here yet; an existing one lacks permission.
         if (state.folderExists) {
-            return {QStringLiteral("Velotta can't open the Zwift folder. Allow your user to read it in the "
-                                   "folder's permissions."),
+            return {tr("Velotta can't open the Zwift folder. Allow your user to read it in the folder's "
+                       "permissions."),
                     needsAttention};
         }
-        return {QStringLiteral("Waiting for Zwift's first ride on this computer"), needsAttention};
+        return {tr("Waiting for Zwift's first ride on this computer"), needsAttention};
     }
     if (state.lastResult && state.lastResult->offline) {
-        return {QStringLiteral("Velotta can't be reached right now; your rides wait and are sent when it "
-                               "answers"),
+        return {tr("Velotta can't be reached right now; your rides wait and are sent when it answers"),
                 needsAttention};
     }
     if (state.lastResult && state.lastResult->failed > 0) {
-        const int failed = state.lastResult->failed;
-        const QString rides = failed == 1 ? QStringLiteral("1 ride") : QStringLiteral("%1 rides").arg(failed);
-        return {rides + QStringLiteral(" will be sent again when Velotta can be reached"), needsAttention};
+        return {tr("%n ride(s) will be sent again when Velotta can be reached", nullptr,
+                   state.lastResult->failed),
+                needsAttention};
     }
     if (state.watchFailed) {
-        const QString every = state.checkEveryMinutes == 1
-                                  ? QStringLiteral("minute")
-                                  : QStringLiteral("%1 minutes").arg(state.checkEveryMinutes);
-        return {QStringLiteral("Velotta can't watch the Zwift folder; it checks for new rides every ") +
-                    every,
+        //: The singular form says "every minute", without the number.
+        return {tr("Velotta can't watch the Zwift folder; it checks for new rides every %n minute(s)",
+                   nullptr, state.checkEveryMinutes),
                 needsAttention};
     }
     if (state.lastResult && !state.lastResult->ledgerNotice.isEmpty()) {
         return {state.lastResult->ledgerNotice, needsAttention};
     }
     if (state.sentTotal == 0) {
-        return {QStringLiteral("Ready for your next Zwift ride"), allGood};
+        return {tr("Ready for your next Zwift ride"), allGood};
     }
-    if (state.sentTotal == 1) {
-        return {QStringLiteral("1 Zwift ride in Velotta"), allGood};
-    }
-    return {QStringLiteral("%1 Zwift rides in Velotta").arg(state.sentTotal), allGood};
+    //: How many rides Velotta Sync has sent to the rider's Velotta account so far.
+    return {tr("%n Zwift ride(s) in Velotta", nullptr, state.sentTotal), allGood};
 }
 
 QString statusLine(const Inputs& state) {
@@ -83,7 +85,8 @@ QString lastCheckLine(const std::optional<Instant>& lastCheck, const QLocale& lo
         return {};
     }
     const QTime time = lastCheck->toDateTime().toLocalTime().time();
-    return QStringLiteral("Last checked at ") + locale.toString(time, QLocale::ShortFormat);
+    //: %1 is a time of day in the locale's short format.
+    return tr("Last checked at %1").arg(locale.toString(time, QLocale::ShortFormat));
 }
 
 } // namespace velotta::StatusText

@@ -323,7 +323,8 @@ SignInError VelottaAPI::signInError(int status, const QByteArray& body, bool sen
             return SignInError::noAccount();
         if (status == 0)
             return SignInError::network();
-        return SignInError::other(QStringLiteral("Couldn't send a code. Try again."));
+        return SignInError::other(
+            QCoreApplication::translate("VelottaAPI", "Couldn't send a code. Try again."));
     }
     if (says("expired") || says("invalid") || says("otp"))
         return SignInError::wrongCode();
@@ -331,7 +332,7 @@ SignInError VelottaAPI::signInError(int status, const QByteArray& body, bool sen
         return SignInError::network();
     if (status == 403)
         return SignInError::wrongCode();
-    return SignInError::other(QStringLiteral("Couldn't sign in. Try again."));
+    return SignInError::other(QCoreApplication::translate("VelottaAPI", "Couldn't sign in. Try again."));
 }
 
 std::optional<RiderSession> VelottaAPI::session(const QByteArray& from, Instant now) {

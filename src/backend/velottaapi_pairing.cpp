@@ -1,5 +1,6 @@
 #include "backend/velottaapi.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -9,7 +10,8 @@ namespace velotta {
 namespace {
 
 const QString cannotShowCode() {
-    return QStringLiteral("Couldn't show a code. Check your connection and try again.");
+    return QCoreApplication::translate("VelottaAPI",
+                                       "Couldn't show a code. Check your connection and try again.");
 }
 
 } // namespace

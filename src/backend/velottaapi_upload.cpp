@@ -82,7 +82,8 @@ QCoro::Task<UploadOutcome> VelottaAPI::uploadCall(VelottaAPI api, QByteArray fit
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             co_return UploadOutcome::unauthorized();
     }
-    const UploadOutcome noConnection = UploadOutcome::unreachable(QStringLiteral("No connection"));
+    const UploadOutcome noConnection =
+        UploadOutcome::unreachable(QStringLiteral(QT_TRANSLATE_NOOP("RideReason", "No connection")));
     const QUrl url =
         api.m_baseURL.resolved(QUrl(QStringLiteral("functions/v1/fit-upload"), QUrl::StrictMode));
     const QByteArray key = api.m_anonKey.toUtf8();
@@ -133,10 +134,12 @@ UploadOutcome VelottaAPI::outcome(int status, const QByteArray& body) {
             const QJsonValue id = object.value(QLatin1String("id"));
             return UploadOutcome::saved(id.isString() ? std::optional(id.toString()) : std::nullopt);
         }
-        return UploadOutcome::retryLater(errorText.value_or(QStringLiteral("Unexpected reply")));
+        return UploadOutcome::retryLater(
+            errorText.value_or(QStringLiteral(QT_TRANSLATE_NOOP("RideReason", "Unexpected reply"))));
     }
     if (status == 400 || status == 409 || status == 413 || status == 422)
-        return UploadOutcome::rejected(errorText.value_or(QStringLiteral("Velotta couldn't read the file")));
+        return UploadOutcome::rejected(errorText.value_or(
+            QStringLiteral(QT_TRANSLATE_NOOP("RideReason", "Velotta couldn't read the file"))));
     if (status == 401)
         return UploadOutcome::unauthorized();
     const QString reason =

@@ -3,6 +3,7 @@
 #include "core/jsonstring.h"
 #include "core/safefile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -90,9 +91,9 @@ QByteArray recordOf(const QString& key, const Ledger::Status& status) {
 
 } // namespace
 
-const QString LedgerJournal::heldBackReason =
-    QStringLiteral("Its record was written in a form this version can't read; it is sent again only when "
-                   "you ask");
+const QString LedgerJournal::heldBackReason = QStringLiteral(
+    QT_TRANSLATE_NOOP("RideReason", "Its record was written in a form this version can't read; "
+                                    "it is sent again only when you ask"));
 
 LedgerJournal::LedgerJournal(QString ledgerPath)
     : m_ledgerPath(std::move(ledgerPath)) {}

@@ -7,15 +7,15 @@ QString SignInError::message() const {
     case Kind::other:
         return m_text;
     case Kind::noAccount:
-        return QStringLiteral("No Velotta account uses that email. Sign up in Velotta on your iPhone first.");
+        return tr("No Velotta account uses that email. Sign up in Velotta on your iPhone first.");
     case Kind::wrongCode:
-        return QStringLiteral("That code didn't work. Check it, or send a new one.");
+        return tr("That code didn't work. Check it, or send a new one.");
     case Kind::tooManyTries:
-        return QStringLiteral("Too many codes requested. Wait a minute and try again.");
+        return tr("Too many codes requested. Wait a minute and try again.");
     case Kind::wrongPassword:
-        return QStringLiteral("That password didn't work. Check it and try again.");
+        return tr("That password didn't work. Check it and try again.");
     case Kind::network:
-        return QStringLiteral("Couldn't reach Velotta. Check your connection and try again.");
+        return tr("Couldn't reach Velotta. Check your connection and try again.");
     }
     return m_text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <utility>
 #include <variant>
@@ -8,6 +9,8 @@ namespace velotta {
 
 // The failure of a sign-in, pairing or renewal call; message() is what the rider sees.
 class SignInError {
+    Q_DECLARE_TR_FUNCTIONS(SignInError)
+
 public:
     enum class Kind { other, noAccount, wrongCode, tooManyTries, wrongPassword, network };
 

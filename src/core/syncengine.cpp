@@ -4,6 +4,7 @@
 #include "core/readyfiles.h"
 #include "core/rideread.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -18,17 +19,21 @@ namespace velotta {
 namespace {
 Q_LOGGING_CATEGORY(lcEngine, "velotta.engine", QtWarningMsg)
 
-const QString couldNotRead = QStringLiteral("Couldn't read the file");
-const QString tooBig = QStringLiteral("Too big for a ride");
-const QString changedSinceListing = QStringLiteral("Changed while it was being read; tried again next time");
-const QString stoppedReason = QStringLiteral("Stopped before it was sent");
+// Reasons are kept in the ledger in English and translated where they are shown (RideText).
+const QString couldNotRead = QStringLiteral(QT_TRANSLATE_NOOP("RideReason", "Couldn't read the file"));
+const QString tooBig = QStringLiteral(QT_TRANSLATE_NOOP("RideReason", "Too big for a ride"));
+const QString changedSinceListing =
+    QStringLiteral(QT_TRANSLATE_NOOP("RideReason", "Changed while it was being read; tried again next time"));
+const QString stoppedReason = QStringLiteral(QT_TRANSLATE_NOOP("RideReason", "Stopped before it was sent"));
 constexpr double renewMargin = 60.0; // seconds before expiry at which a session is renewed first
 } // namespace
 
 namespace {
 
-const QString folderGoneReason = QStringLiteral("The Zwift folder went away before it was read");
-const QString unrecordableReason = QStringLiteral("The list of sent rides can't be saved");
+const QString folderGoneReason =
+    QStringLiteral(QT_TRANSLATE_NOOP("RideReason", "The Zwift folder went away before it was read"));
+const QString unrecordableReason =
+    QStringLiteral(QT_TRANSLATE_NOOP("RideReason", "The list of sent rides can't be saved"));
 
 // Which folder a pass listed: a folder removed, renamed or unmounted since is another one (or none).
 struct FolderIdentity {
@@ -161,20 +166,25 @@ void SyncEngine::Context::loadLedger() {
         QString error;
         if (const auto kept = Ledger::setAside(m_ledgerPath, m_now(), &error)) {
             m_ledger = Ledger();
-            tell(QStringLiteral("The list of sent rides (%1) could not be understood. It was kept as %2 "
-                                "and a new list was started.")
+            //: %1 is the path of the list of sent rides, %2 the file name it was kept under.
+            tell(QCoreApplication::translate(
+                     "SyncEngine", "The list of sent rides (%1) could not be understood. It was kept as %2 "
+                                   "and a new list was started.")
                      .arg(m_ledgerPath, QFileInfo(*kept).fileName()));
             takeJournal(); // what the journal holds was recorded after that file: it still counts
             qCDebug(lcEngine) << "unreadable ledger kept as" << *kept;
         } else {
-            m_readProblem = QStringLiteral("Can't set aside the unreadable list of sent rides (%1): %2.")
+            //: %1 is a file's path, %2 the system's reason.
+            m_readProblem = QCoreApplication::translate(
+                                "SyncEngine", "Can't set aside the unreadable list of sent rides (%1): %2.")
                                 .arg(m_ledgerPath, error);
         }
         return;
     }
     case Ledger::Loaded::State::unreadableFile:
         m_readProblem =
-            QStringLiteral("Can't read the list of sent rides (%1): %2.").arg(m_ledgerPath, loaded.reason);
+            QCoreApplication::translate("SyncEngine", "Can't read the list of sent rides (%1): %2.")
+                .arg(m_ledgerPath, loaded.reason);
         qCDebug(lcEngine) << "ledger unreadable:" << loaded.reason;
         return;
     }
@@ -184,7 +194,8 @@ bool SyncEngine::Context::save(PassResult& result) {
     if (const auto error = m_ledger.save(m_ledgerPath)) {
         m_unsaved = true;
         result.ledgerProblem =
-            QStringLiteral("Can't save the list of sent rides (%1): %2.").arg(m_ledgerPath, *error);
+            QCoreApplication::translate("SyncEngine", "Can't save the list of sent rides (%1): %2.")
+                .arg(m_ledgerPath, *error);
         qCDebug(lcEngine) << "ledger not saved:" << *error;
         return false;
     }
@@ -231,18 +242,20 @@ void SyncEngine::Context::takeJournal() {
     case LedgerJournal::Replay::State::unreadable:
         // It may hold rides sent since the ledger file was written: none is sent until it reads.
         m_readProblem =
-            QStringLiteral("Can't read the list of sent rides (%1): %2.").arg(journalPath, replayed.reason);
+            QCoreApplication::translate("SyncEngine", "Can't read the list of sent rides (%1): %2.")
+                .arg(journalPath, replayed.reason);
         qCDebug(lcEngine) << "journal unreadable:" << replayed.reason;
         return;
     case LedgerJournal::Replay::State::notRegular: {
         // Something else in its place holds no records of ours; it is moved away, never followed.
         QString error;
         if (const auto kept = Ledger::setAside(journalPath, m_now(), &error)) {
-            tell(QStringLiteral("%1 was not a file; it was kept as %2.")
+            tell(QCoreApplication::translate("SyncEngine", "%1 was not a file; it was kept as %2.")
                      .arg(journalPath, QFileInfo(*kept).fileName()));
         } else {
             m_readProblem =
-                QStringLiteral("Can't set aside %1, which is not a file: %2.").arg(journalPath, error);
+                QCoreApplication::translate("SyncEngine", "Can't set aside %1, which is not a file: %2.")
+                    .arg(journalPath, error);
         }
         return;
     }
@@ -265,19 +278,25 @@ void SyncEngine::Context::takeJournal() {
     // the rides they name wait for the rider rather than going a second time.
     QString keptAs;
     const auto error = m_journal.foldKeepingAside(m_ledger, m_now(), &keptAs);
-    const QString rides = replayed.heldBack.size() == 1
-                              ? QStringLiteral("The ride it names is")
-                              : QStringLiteral("The %1 rides it names are").arg(replayed.heldBack.size());
+    const auto heldBack = int(replayed.heldBack.size());
     if (!error) {
-        tell(QStringLiteral(
-                 "The record of the last rides sent (%1) holds entries this version can't read. It was "
-                 "kept as %2. %3 not sent again unless you ask.")
-                 .arg(journalPath, QFileInfo(keptAs).fileName(), rides));
-    } else {
+        //: %1 is the path of the record, %2 the file name it was kept under. The singular form names
+        //: "The ride", the plural "The %n rides".
         tell(
-            QStringLiteral("The record of the last rides sent (%1) holds entries this version can't read. %2 "
-                           "not sent again unless you ask.")
-                .arg(journalPath, rides));
+            QCoreApplication::translate("SyncEngine",
+                                        "The record of the last rides sent (%1) holds entries this version "
+                                        "can't read. It was kept as %2. The %n ride(s) it names are not sent "
+                                        "again unless you ask.",
+                                        nullptr, heldBack)
+                .arg(journalPath, QFileInfo(keptAs).fileName()));
+    } else {
+        //: %1 is the path of the record. The singular form names "The ride", the plural "The %n rides".
+        tell(QCoreApplication::translate("SyncEngine",
+                                         "The record of the last rides sent (%1) holds entries this version "
+                                         "can't read. The %n ride(s) it names are not sent again unless you "
+                                         "ask.",
+                                         nullptr, heldBack)
+                 .arg(journalPath));
         qCDebug(lcEngine) << "journal not kept aside:" << *error;
     }
 }
@@ -337,7 +356,8 @@ QCoro::Task<PassResult> SyncEngine::Context::run(QString folder, Progress progre
         if (const auto error = fold()) {
             m_unsaved = true; // the next pass writes the whole file before sending anything
             result.ledgerProblem =
-                QStringLiteral("Can't save the list of sent rides (%1): %2.").arg(m_ledgerPath, *error);
+                QCoreApplication::translate("SyncEngine", "Can't save the list of sent rides (%1): %2.")
+                    .arg(m_ledgerPath, *error);
         }
     } else if (m_passesRunning == 1) {
         m_journal.discardRoom();
@@ -519,7 +539,8 @@ QCoro::Task<SyncEngine::Context::Next> SyncEngine::Context::handle(const QString
         if (const auto error = m_journal.reserve(file.key())) {
             qCDebug(lcEngine) << "no room for the record of" << file.name << *error;
             result.ledgerProblem =
-                QStringLiteral("Can't save the list of sent rides (%1): %2.").arg(m_ledgerPath, *error);
+                QCoreApplication::translate("SyncEngine", "Can't save the list of sent rides (%1): %2.")
+                    .arg(m_ledgerPath, *error);
             co_return endWaiting(unrecordableReason);
         }
         // Upload; an unauthorized answer earns one renewal and one more try.
@@ -533,7 +554,7 @@ QCoro::Task<SyncEngine::Context::Next> SyncEngine::Context::handle(const QString
             if (renewal.kind == Renewal::Kind::failed) {
                 // The session may be fine; the auth server just could not be reached.
                 result.offline = !m_stopping;
-                co_return endWaiting(QStringLiteral("No connection"));
+                co_return endWaiting(QStringLiteral(QT_TRANSLATE_NOOP("RideReason", "No connection")));
             }
             session = renewal.session;
             outcome = co_await m_api->upload(read.bytes, session.accessToken, SyncBackend::rideName);

@@ -42,7 +42,7 @@ void HeadlessFrontEnd::showSetup() {
     if (m_stopping) {
         return;
     }
-    m_out.line(QStringLiteral("Velotta Sync is already running here, without windows."));
+    m_out.line(tr("Velotta Sync is already running here, without windows."));
     printStatus(true);
     if (m_pairs) {
         printPairing(true);
@@ -59,9 +59,9 @@ void HeadlessFrontEnd::stop() {
 
 QCoro::Task<> HeadlessFrontEnd::stopJob() {
     if (m_model.isRunning()) {
-        m_out.line(QStringLiteral("Stopping after the ride being sent (press Ctrl-C again to stop at once)"));
+        m_out.line(tr("Stopping after the ride being sent (press Ctrl-C again to stop at once)"));
     } else {
-        m_out.line(QStringLiteral("Stopping"));
+        m_out.line(tr("Stopping"));
     }
     QPointer<HeadlessFrontEnd> self(this);
     co_await m_model.shutdown();
@@ -74,8 +74,8 @@ void HeadlessFrontEnd::followSignIn() {
     const bool signedIn = m_model.signedIn();
     if (signedIn && !m_wasSignedIn) {
         const QString email = m_model.account()->signedInEmailText();
-        m_out.line(email.isEmpty() ? QStringLiteral("Signed in")
-                                   : QStringLiteral("Signed in as %1").arg(email));
+        //: %1 is the rider's e-mail address.
+        m_out.line(email.isEmpty() ? tr("Signed in") : tr("Signed in as %1").arg(email));
     }
     m_wasSignedIn = signedIn;
     // The pairing loop ends by itself once the rider is signed in.
@@ -85,8 +85,7 @@ void HeadlessFrontEnd::followSignIn() {
         } else if (!m_toldHowToSignIn && m_model.account()->storeReachable()) {
             // Nobody may be watching (started at login): no pairing codes into a log, no polling.
             m_toldHowToSignIn = true;
-            m_out.line(QStringLiteral("Not signed in: run velotta-sync --headless --sign-in in a terminal "
-                                      "to sign in"));
+            m_out.line(tr("Not signed in: run velotta-sync --headless --sign-in in a terminal to sign in"));
         }
     }
 }
@@ -115,7 +114,7 @@ void HeadlessFrontEnd::printFolder() {
         return;
     }
     m_shownFolder = folder;
-    m_out.line(QStringLiteral("Zwift folder: %1").arg(folder));
+    m_out.line(tr("Zwift folder: %1").arg(folder));
 }
 
 void HeadlessFrontEnd::printPairing(bool always) {
@@ -132,15 +131,14 @@ void HeadlessFrontEnd::printPairing(bool always) {
     // The code and the link are what the phone sees anyway; the pairing's secret stays inside.
     QStringList text;
     text << QString()
-         << QStringLiteral(
-                "Sign in with the Velotta app on your phone: scan this code, or open the link on the "
-                "phone.");
+         << tr("Sign in with the Velotta app on your phone: scan this code, or open the link on the phone.");
     text << TerminalQrCode::lines(pairing->link, m_qrColours ? TerminalQrCode::Colours::ansi
                                                              : TerminalQrCode::Colours::none);
     const QString until =
         QLocale().toString(pairing->expiresAt.toDateTime().toLocalTime().time(), QLocale::ShortFormat);
-    text << QStringLiteral("Pairing link: %1").arg(pairing->link)
-         << QStringLiteral("Pairing code: %1 (valid until %2)").arg(pairing->code, until) << QString();
+    //: %1 is the code the phone shows, %2 a time of day.
+    text << tr("Pairing link: %1").arg(pairing->link)
+         << tr("Pairing code: %1 (valid until %2)").arg(pairing->code, until) << QString();
     m_out.lines(text);
 }
 
@@ -156,12 +154,14 @@ void HeadlessFrontEnd::printPairError() {
 }
 
 void HeadlessFrontEnd::printPass(const PassResult& result) {
-    QString line = QStringLiteral("Pass finished: ") + passCounts(result);
+    // The counts stay as the one-off jobs print them, for scripts that read either.
+    //: %1 is "sent N skipped N failed N waiting N", which stays in English.
+    QString line = tr("Pass finished: %1").arg(passCounts(result));
     if (result.needsSignIn) {
-        line += QStringLiteral(", sign-in needed");
+        line += tr(", sign-in needed");
     }
     if (result.folderUnreadable) {
-        line += QStringLiteral(", folder unreadable");
+        line += tr(", folder unreadable");
     }
     m_out.line(line);
 }

@@ -6,6 +6,7 @@
 #include "core/sessionstore.h"
 #include "headless/terminal.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QStringList>
 #include <optional>
@@ -17,9 +18,10 @@ namespace velotta {
 namespace {
 
 QString keyringProblem() {
-    return QStringLiteral(
-        "the keyring cannot be reached, so the saved sign-in cannot be read; unlock or start "
-        "your desktop's keyring");
+    //: Follows "velotta-sync: " on the terminal, hence the small first letter.
+    return QCoreApplication::translate("velotta::OneShot",
+                                       "the keyring cannot be reached, so the saved sign-in cannot be read; "
+                                       "unlock or start your desktop's keyring");
 }
 
 } // namespace
@@ -93,8 +95,8 @@ QCoro::Task<> OneShot::syncOnceJob() {
             finish(storeUnreachable);
             co_return;
         }
-        m_errors.line(
-            QStringLiteral("velotta-sync: not signed in; run velotta-sync --headless --sign-in to sign in"));
+        m_errors.line(QStringLiteral("velotta-sync: %1")
+                          .arg(tr("not signed in; run velotta-sync --headless --sign-in to sign in")));
         finish(signInNeeded);
         co_return;
     }
@@ -107,7 +109,8 @@ QCoro::Task<> OneShot::syncOnceJob() {
     if (!m_model.isRunning() && !result) {
         m_countsOwed = false;
         disconnect(connection);
-        m_errors.line(QStringLiteral("velotta-sync: no pass could be started (no Zwift folder)"));
+        m_errors.line(
+            QStringLiteral("velotta-sync: %1").arg(tr("no pass could be started (no Zwift folder)")));
         finish(failed);
         co_return;
     }
@@ -143,20 +146,18 @@ OneShot::Verdict OneShot::verdict(const PassResult& result, const QString& folde
     }
     if (result.needsSignIn) {
         return {signInNeeded,
-                QStringLiteral(
-                    "Velotta asked to sign in again; run velotta-sync --headless --sign-in to sign in")};
+                tr("Velotta asked to sign in again; run velotta-sync --headless --sign-in to sign in")};
     }
     if (result.folderUnreadable) {
-        return {folderUnreadable, QStringLiteral("cannot read the Zwift folder %1").arg(folder)};
+        //: %1 is the folder's path.
+        return {folderUnreadable, tr("cannot read the Zwift folder %1").arg(folder)};
     }
     if (result.offline) {
-        return {ridesFailed,
-                QStringLiteral("Velotta cannot be reached; the waiting rides are sent on the next run")};
+        return {ridesFailed, tr("Velotta cannot be reached; the waiting rides are sent on the next run")};
     }
     if (result.failed > 0) {
-        return {ridesFailed, QStringLiteral("%1 failed; it is tried again on a later run")
-                                 .arg(result.failed == 1 ? QStringLiteral("1 ride")
-                                                         : QStringLiteral("%1 rides").arg(result.failed))};
+        return {ridesFailed,
+                tr("%n ride(s) failed; it is tried again on a later run", nullptr, result.failed)};
     }
     return {completed, {}};
 }
@@ -178,13 +179,13 @@ QCoro::Task<> OneShot::signOutJob() {
         co_return;
     }
     if (left.state != SessionStore::Lookup::State::empty || left.held) {
-        m_errors.line(QStringLiteral("velotta-sync: the saved sign-in could not be removed (the secret store "
-                                     "did not answer)"));
+        m_errors.line(
+            QStringLiteral("velotta-sync: %1")
+                .arg(tr("the saved sign-in could not be removed (the secret store did not answer)")));
         finish(failed);
         co_return;
     }
-    m_out.line(wasSignedIn ? QStringLiteral("Signed out; the record of sent rides is kept")
-                           : QStringLiteral("Not signed in"));
+    m_out.line(wasSignedIn ? tr("Signed out; the record of sent rides is kept") : tr("Not signed in"));
     // The backend is told before the program ends (bounded by the client's time-out); the result
     // stands either way.
     co_await m_model.backendSignOutsJob();
@@ -195,9 +196,12 @@ QCoro::Task<> OneShot::signOutJob() {
 }
 
 QString noRideToRetry(const QString& name) {
-    return name == QLatin1String("all")
-               ? QStringLiteral("velotta-sync: no ride needs sending again")
-               : QStringLiteral("velotta-sync: %1 is not a failed or given-up ride").arg(name);
+    return QStringLiteral("velotta-sync: %1")
+        .arg(name == QLatin1String("all")
+                 ? QCoreApplication::translate("velotta::OneShot", "no ride needs sending again")
+                 //: %1 is a ride's file name.
+                 : QCoreApplication::translate("velotta::OneShot", "%1 is not a failed or given-up ride")
+                       .arg(name));
 }
 
 QCoro::Task<QString> OneShot::report(AppModel& model, RideBook& book) {
@@ -205,18 +209,17 @@ QCoro::Task<QString> OneShot::report(AppModel& model, RideBook& book) {
     const RideHistory history = co_await book.refresh();
     QStringList lines{RideText::formatForTerminal(history)};
     const QString folder = model.folderText();
-    lines.append(folder.isEmpty() ? QStringLiteral("Zwift folder: none chosen")
-                 : history.folderUnreadable()
-                     ? QStringLiteral("Zwift folder: %1 (cannot be read)").arg(folder)
-                     : QStringLiteral("Zwift folder: %1").arg(folder));
+    lines.append(folder.isEmpty()             ? tr("Zwift folder: none chosen")
+                 : history.folderUnreadable() ? tr("Zwift folder: %1 (cannot be read)").arg(folder)
+                                              : tr("Zwift folder: %1").arg(folder));
     if (model.signedIn()) {
         const QString email = model.signedInEmail().value_or(QString());
-        lines.append(email.isEmpty() ? QStringLiteral("Signed in")
-                                     : QStringLiteral("Signed in as %1").arg(email));
+        //: %1 is the rider's e-mail address.
+        lines.append(email.isEmpty() ? tr("Signed in") : tr("Signed in as %1").arg(email));
     } else if (!model.account()->storeReachable()) {
-        lines.append(QStringLiteral("Sign-in: unknown, the keyring cannot be reached"));
+        lines.append(tr("Sign-in: unknown, the keyring cannot be reached"));
     } else {
-        lines.append(QStringLiteral("Not signed in"));
+        lines.append(tr("Not signed in"));
     }
     co_return lines.join(u'\n');
 }
@@ -247,8 +250,7 @@ QCoro::Task<> OneShot::retryJob(QString name) {
         finish(failed);
         co_return;
     }
-    m_out.line(cleared == 1 ? QStringLiteral("1 ride is due again")
-                            : QStringLiteral("%1 rides are due again").arg(cleared));
+    m_out.line(tr("%n ride(s) is/are due again", nullptr, cleared));
     co_await syncOnceJob();
 }
 

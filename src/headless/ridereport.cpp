@@ -2,6 +2,8 @@
 
 #include "app/ridehistory.h"
 
+#include <QCoreApplication>
+
 namespace velotta {
 
 namespace {
@@ -11,20 +13,24 @@ QString rideDate(const RideEvent& event, const QLocale& locale) {
     const FitFile file{event.name, event.size, event.modified};
     const RideHistory history = RideHistory::compute(Ledger(), QList<FitFile>{file}, Instant::now());
     if (history.rides().isEmpty()) {
-        return QStringLiteral("Date unknown");
+        return QCoreApplication::translate("velotta::RideText", "Date unknown");
     }
     return RideText::date(history.rides().first(), locale);
 }
 
 QString localTime(Instant at, const QLocale& locale) {
     const QDateTime local = at.toDateTime().toLocalTime();
-    return locale.toString(local.date(), QStringLiteral("ddd d MMM yyyy")) + QStringLiteral(", ") +
-           locale.toString(local.time(), QLocale::ShortFormat);
+    return QCoreApplication::translate("velotta::RideText", "%1, %2")
+        .arg(
+            locale.toString(local.date(), QCoreApplication::translate("velotta::RideText", "ddd d MMM yyyy",
+                                                                      "QLocale date format: Wed 1 May 2024")),
+            locale.toString(local.time(), QLocale::ShortFormat));
 }
 
 QString reasonOf(const RideEvent& event) {
     const QString reason = event.reason.trimmed();
-    return reason.isEmpty() ? QStringLiteral("no reason was given") : reason;
+    return reason.isEmpty() ? QCoreApplication::translate("RideReport", "no reason was given")
+                            : RideText::reason(reason);
 }
 
 } // namespace
@@ -33,24 +39,32 @@ QString rideLine(const RideEvent& event, const QLocale& locale) {
     QString what;
     switch (event.kind) {
     case RideEvent::Kind::sent:
-        what = QStringLiteral("sent");
+        what = QCoreApplication::translate("RideReport", "sent", "what became of a ride");
         break;
     case RideEvent::Kind::skipped:
-        what = QStringLiteral("skipped: %1").arg(reasonOf(event));
+        //: %1 is the reason.
+        what = QCoreApplication::translate("RideReport", "skipped: %1").arg(reasonOf(event));
         break;
     case RideEvent::Kind::failed:
-        what = event.nextTry
-                   ? QStringLiteral("failed (attempt %1): %2; next try %3")
-                         .arg(QString::number(event.attempts), reasonOf(event),
-                              localTime(*event.nextTry, locale))
-                   : QStringLiteral("failed (attempt %1): %2; given up, run velotta-sync --retry to send it")
-                         .arg(QString::number(event.attempts), reasonOf(event));
+        what =
+            event.nextTry
+                //: %1 is the attempt, %2 the reason, %3 a date and time.
+                ? QCoreApplication::translate("RideReport", "failed (attempt %1): %2; next try %3")
+                      .arg(QString::number(event.attempts), reasonOf(event),
+                           localTime(*event.nextTry, locale))
+                //: %1 is the attempt, %2 the reason.
+                : QCoreApplication::translate(
+                      "RideReport", "failed (attempt %1): %2; given up, run velotta-sync --retry to send it")
+                      .arg(QString::number(event.attempts), reasonOf(event));
         break;
     case RideEvent::Kind::waiting:
-        what = QStringLiteral("waiting: %1").arg(reasonOf(event));
+        //: %1 is the reason.
+        what = QCoreApplication::translate("RideReport", "waiting: %1").arg(reasonOf(event));
         break;
     }
-    return QStringLiteral("%1 (%2): %3").arg(event.name, rideDate(event, locale), what);
+    //: %1 is the ride's file name, %2 its date, %3 what became of it.
+    return QCoreApplication::translate("RideReport", "%1 (%2): %3")
+        .arg(event.name, rideDate(event, locale), what);
 }
 
 } // namespace velotta

@@ -3,6 +3,7 @@
 #include "platform/onecopyrequest.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -11,7 +12,9 @@ namespace velotta::CommandLine {
 
 namespace {
 
-const QString description = QStringLiteral(
+// Translated when --help is made; the table keeps the English texts.
+const char* const description = QT_TRANSLATE_NOOP(
+    "velotta::CommandLine",
     "Sends the rides Zwift records to your Velotta account.\n"
     "\n"
     "Without options it shows its tray icon and setup window when a display is present, and runs\n"
@@ -40,51 +43,81 @@ const QString folder = QStringLiteral("folder");
 const QString relaunched = QStringLiteral("relaunched");
 const QString verbose = QStringLiteral("verbose");
 
+QString tr(const char* text, const char* comment = nullptr) {
+    return QCoreApplication::translate("velotta::CommandLine", text, comment);
+}
+
+QString translated(const QString& text) {
+    return tr(text.toUtf8().constData());
+}
+
 QString refusal(const QString& text) {
-    return QStringLiteral("velotta-sync: %1 (see --help)").arg(text);
+    //: %1 says what is wrong with the command line.
+    return QStringLiteral("velotta-sync: %1").arg(tr("%1 (see --help)").arg(text));
 }
 
 } // namespace
 
 const QList<Option>& options() {
     static const QList<Option> table{
-        {{QStringLiteral("h"), help}, {}, QStringLiteral("Show this text."), true},
-        {{version}, {}, QStringLiteral("Show the version."), true},
+        {{QStringLiteral("h"), help},
+         {},
+         QStringLiteral(QT_TRANSLATE_NOOP("velotta::CommandLine", "Show this text.")),
+         true},
+        {{version}, {}, QStringLiteral(QT_TRANSLATE_NOOP("velotta::CommandLine", "Show the version.")), true},
         {{headless},
          {},
-         QStringLiteral("Run without windows: print the status as it changes and, when you must sign in, a "
-                        "QR code to scan with the Velotta app. Ctrl-C stops it."),
+         QStringLiteral(QT_TRANSLATE_NOOP(
+             "velotta::CommandLine",
+             "Run without windows: print the status as it changes and, when you must sign in, a "
+             "QR code to scan with the Velotta app. Ctrl-C stops it.")),
          true},
         {{once},
          {},
-         QStringLiteral("Send what is due in one pass, print the counts and exit (for scripts)."),
+         QStringLiteral(
+             QT_TRANSLATE_NOOP("velotta::CommandLine",
+                               "Send what is due in one pass, print the counts and exit (for scripts).")),
          true},
         {{status},
          {},
-         QStringLiteral("Print every ride with its date and what became of it (sent, skipped, failing, given "
-                        "up), then the Zwift folder and the sign-in, and exit."),
+         QStringLiteral(QT_TRANSLATE_NOOP(
+             "velotta::CommandLine",
+             "Print every ride with its date and what became of it (sent, skipped, failing, given "
+             "up), then the Zwift folder and the sign-in, and exit.")),
          true},
         {{retry},
-         QStringLiteral("name"),
-         QStringLiteral("Make the failed or given-up ride <name> (a file name as --status shows it, or every "
-                        "one, with \"all\") due again, then send what is due in one pass like --once; a "
-                        "running Velotta Sync is asked to do it instead."),
+         QStringLiteral(QT_TRANSLATE_NOOP("velotta::CommandLine", "name")),
+         QStringLiteral(QT_TRANSLATE_NOOP(
+             "velotta::CommandLine",
+             "Make the failed or given-up ride <name> (a file name as --status shows it, or every "
+             "one, with \"all\") due again, then send what is due in one pass like --once; a "
+             "running Velotta Sync is asked to do it instead.")),
          true},
-        {{signOut}, {}, QStringLiteral("Forget the saved sign-in; the record of sent rides stays."), true},
+        {{signOut},
+         {},
+         QStringLiteral(QT_TRANSLATE_NOOP("velotta::CommandLine",
+                                          "Forget the saved sign-in; the record of sent rides stays.")),
+         true},
         {{signIn},
          {},
-         QStringLiteral("With --headless: show the QR code to sign in even when the output is not a "
-                        "terminal (without it, only a terminal is shown the code)."),
+         QStringLiteral(
+             QT_TRANSLATE_NOOP("velotta::CommandLine",
+                               "With --headless: show the QR code to sign in even when the output is not a "
+                               "terminal (without it, only a terminal is shown the code).")),
          false},
         {{folder},
-         QStringLiteral("dir"),
-         QStringLiteral("Use <dir> as the Zwift folder from now on (it is remembered, like choosing it in "
-                        "the app; a running Velotta Sync takes it over)."),
+         QStringLiteral(QT_TRANSLATE_NOOP("velotta::CommandLine", "dir")),
+         QStringLiteral(QT_TRANSLATE_NOOP(
+             "velotta::CommandLine",
+             "Use <dir> as the Zwift folder from now on (it is remembered, like choosing it in "
+             "the app; a running Velotta Sync takes it over).")),
          false},
         {{verbose},
          {},
-         QStringLiteral("Also log what the app does, not only its warnings, on standard error (never a "
-                        "token or code)."),
+         QStringLiteral(QT_TRANSLATE_NOOP(
+             "velotta::CommandLine",
+             "Also log what the app does, not only its warnings, on standard error (never a "
+             "token or code).")),
          false},
         // Passed by the updater to the copy it starts; not for people.
         {{relaunched}, {}, {}, false},
@@ -94,9 +127,11 @@ const QList<Option>& options() {
 
 Parsed parse(const QStringList& arguments, bool windows, const QString& versionText) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(description);
+    parser.setApplicationDescription(translated(QString::fromUtf8(description)));
     for (const Option& option : options()) {
-        QCommandLineOption made(option.names, option.description, option.valueName);
+        QCommandLineOption made(option.names,
+                                option.description.isEmpty() ? QString() : translated(option.description),
+                                option.valueName.isEmpty() ? QString() : translated(option.valueName));
         if (option.description.isEmpty()) {
             made.setFlags(QCommandLineOption::HiddenFromHelp);
         }
@@ -113,8 +148,7 @@ Parsed parse(const QStringList& arguments, bool windows, const QString& versionT
         return parsed;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        parsed.error =
-            refusal(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().constFirst()));
+        parsed.error = refusal(tr("unexpected argument %1").arg(parser.positionalArguments().constFirst()));
         return parsed;
     }
     if (parser.isSet(help)) {
@@ -128,12 +162,11 @@ Parsed parse(const QStringList& arguments, bool windows, const QString& versionT
     const int modes = int(parser.isSet(headless)) + int(parser.isSet(once)) + int(parser.isSet(signOut)) +
                       int(parser.isSet(status)) + int(parser.isSet(retry));
     if (modes > 1) {
-        parsed.error =
-            refusal(QStringLiteral("--headless, --once, --status, --retry and --sign-out go alone"));
+        parsed.error = refusal(tr("--headless, --once, --status, --retry and --sign-out go alone"));
         return parsed;
     }
     if (parser.isSet(signIn) && modes > int(parser.isSet(headless))) {
-        parsed.error = refusal(QStringLiteral("--sign-in goes with --headless"));
+        parsed.error = refusal(tr("--sign-in goes with --headless"));
         return parsed;
     }
 
@@ -145,10 +178,11 @@ Parsed parse(const QStringList& arguments, bool windows, const QString& versionT
     }
     request.retry = parser.value(retry);
     if (parser.isSet(retry) && !OneCopyRequest::isRideName(request.retry)) {
-        parsed.error =
-            QStringLiteral("velotta-sync: --retry takes a ride's file name as --status shows it, or "
-                           "\"all\"; %1 is not one")
-                .arg(request.retry);
+        //: %1 is what was given after --retry.
+        parsed.error = QStringLiteral("velotta-sync: %1")
+                           .arg(tr("--retry takes a ride's file name as --status shows it, or \"all\"; %1 is "
+                                   "not one")
+                                    .arg(request.retry));
         return parsed;
     }
     request.mode = parser.isSet(once)                   ? Mode::once
@@ -167,7 +201,9 @@ Parsed parse(const QStringList& arguments, bool windows, const QString& versionT
                                         [](QChar c) { return c.category() == QChar::Other_Control; });
         if (!plain || !info.isDir() || OneCopyRequest::isSystemFolder(path) ||
             OneCopyRequest::isSystemFolder(info.canonicalFilePath())) {
-            parsed.error = QStringLiteral("velotta-sync: --folder: %1 is not a folder").arg(given);
+            //: %1 is what was given after --folder.
+            parsed.error =
+                QStringLiteral("velotta-sync: --folder: %1").arg(tr("%1 is not a folder").arg(given));
             return parsed;
         }
         request.folder = path;

@@ -13,6 +13,7 @@
 #include "headless/ridereport.h"
 #include "headless/stopsignals.h"
 #include "headless/terminal.h"
+#include "i18n/translations.h"
 #include "main/commandline.h"
 #include "platform/desktopnotifier.h"
 #include "platform/keychainstore.h"
@@ -48,24 +49,35 @@ using CommandLine::Mode;
 using CommandLine::otherCopyRunning;
 using CommandLine::startFailed;
 
+// Refusals on standard error start with the program's name, as other commands' do.
+QString refusal(const QString& text) {
+    return QStringLiteral("velotta-sync: %1").arg(text);
+}
+
 // --folder while a copy runs: that copy takes the folder, as if the rider had chosen it there.
 int handOverFolder(const SingleInstance& guard, const QString& folder, Terminal& out, Terminal& errors) {
     switch (guard.handOverFolder(folder)) {
     case SingleInstance::HandOver::accepted:
-        out.line(QStringLiteral("Velotta Sync is already running; it now uses %1 as the Zwift folder.")
+        //: %1 is a folder's path.
+        out.line(QCoreApplication::translate(
+                     "Main", "Velotta Sync is already running; it now uses %1 as the Zwift folder.")
                      .arg(folder));
         return 0;
     case SingleInstance::HandOver::refused:
-        errors.line(
-            QStringLiteral("velotta-sync: the running Velotta Sync did not accept %1 as the Zwift folder")
-                .arg(folder));
+        //: %1 is a folder's path.
+        errors.line(refusal(QCoreApplication::translate(
+                                "Main", "the running Velotta Sync did not accept %1 as the Zwift folder")
+                                .arg(folder)));
         return startFailed;
     case SingleInstance::HandOver::unreachable:
         break;
     }
-    errors.line(QStringLiteral("velotta-sync: Velotta Sync is already running but did not answer; %1 was not "
-                               "taken (stop it, then start again with --folder)")
-                    .arg(folder));
+    //: %1 is a folder's path.
+    errors.line(refusal(
+        QCoreApplication::translate(
+            "Main", "Velotta Sync is already running but did not answer; %1 was not taken (stop it, then "
+                    "start again with --folder)")
+            .arg(folder)));
     return otherCopyRunning;
 }
 
@@ -74,34 +86,36 @@ int handOverRetry(const SingleInstance& guard, const QString& name, Terminal& ou
     const SingleInstance::Retry answer = guard.retryOnPrimary(name);
     switch (answer.outcome) {
     case SingleInstance::Retry::Outcome::madeDue: {
-        const QString when = answer.later
-                                 ? QStringLiteral("once it is set up (signed in, with a Zwift folder)")
-                                 : QStringLiteral("now");
-        out.line(answer.count == 1
-                     ? QStringLiteral("1 ride is due again; the running Velotta Sync sends it %1").arg(when)
-                     : QStringLiteral("%1 rides are due again; the running Velotta Sync sends them %2")
-                           .arg(answer.count)
-                           .arg(when));
+        out.line(answer.later
+                     ? QCoreApplication::translate(
+                           "Main",
+                           "%n ride(s) is/are due again; the running Velotta Sync sends it/them once it "
+                           "is set up (signed in, with a Zwift folder)",
+                           nullptr, answer.count)
+                     : QCoreApplication::translate(
+                           "Main", "%n ride(s) is/are due again; the running Velotta Sync sends it/them now",
+                           nullptr, answer.count));
         return 0;
     }
     case SingleInstance::Retry::Outcome::noSuchRide:
         errors.line(noRideToRetry(name));
         return startFailed;
     case SingleInstance::Retry::Outcome::refused:
-        errors.line(
-            QStringLiteral("velotta-sync: the running Velotta Sync did not accept %1 as a ride's name")
-                .arg(name));
+        //: %1 is what was given after --retry.
+        errors.line(refusal(
+            QCoreApplication::translate("Main", "the running Velotta Sync did not accept %1 as a ride's name")
+                .arg(name)));
         return startFailed;
     case SingleInstance::Retry::Outcome::busy:
-        errors.line(QStringLiteral("velotta-sync: Velotta Sync is running a one-off job; run --retry again "
-                                   "when it has ended"));
+        errors.line(refusal(QCoreApplication::translate(
+            "Main", "Velotta Sync is running a one-off job; run --retry again when it has ended")));
         return otherCopyRunning;
     case SingleInstance::Retry::Outcome::unreachable:
         break;
     }
-    errors.line(
-        QStringLiteral("velotta-sync: Velotta Sync is already running but did not answer; nothing was "
-                       "made due (stop it, then run --retry again)"));
+    errors.line(refusal(QCoreApplication::translate(
+        "Main", "Velotta Sync is already running but did not answer; nothing was made due (stop it, "
+                "then run --retry again)")));
     return otherCopyRunning;
 }
 
@@ -113,14 +127,14 @@ int statusFromPrimary(const SingleInstance& guard, Terminal& out, Terminal& erro
         out.line(answer.text);
         return 0;
     case SingleInstance::Status::Outcome::busy:
-        errors.line(QStringLiteral("velotta-sync: Velotta Sync is running a one-off job; run --status again "
-                                   "when it has ended"));
+        errors.line(refusal(QCoreApplication::translate(
+            "Main", "Velotta Sync is running a one-off job; run --status again when it has ended")));
         return otherCopyRunning;
     case SingleInstance::Status::Outcome::unreachable:
         break;
     }
-    errors.line(QStringLiteral("velotta-sync: Velotta Sync is already running but did not answer (stop it, "
-                               "then run --status again)"));
+    errors.line(refusal(QCoreApplication::translate(
+        "Main", "Velotta Sync is already running but did not answer (stop it, then run --status again)")));
     return otherCopyRunning;
 }
 
@@ -171,6 +185,8 @@ int main(int argc, char** argv) {
     QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("velotta-sync"));
     QCoreApplication::setApplicationVersion(QString::fromUtf8(config::appVersion));
+    // The desktop's language, before the first text is made (--help included).
+    Translations::install(app);
 
     Terminal out(stdout);
     Terminal errors(stderr);
@@ -200,7 +216,9 @@ int main(int argc, char** argv) {
     // A copy started by an update first waits (bounded) for the one it replaces to end.
     SingleInstance guard;
     const auto waitForOther = commandLine->waitForOther;
-    const auto waiting = [&out] { out.line(QStringLiteral("Waiting for the running Velotta Sync to end…")); };
+    const auto waiting = [&out] {
+        out.line(QCoreApplication::translate("Main", "Waiting for the running Velotta Sync to end…"));
+    };
     const SingleInstance::Claim claim = guard.claim(waitForOther, waiting);
     const bool longRunning = mode == Mode::windowless || mode == Mode::windowed;
     if (longRunning && commandLine->folder && claim == SingleInstance::Claim::otherCopyRunning) {
@@ -208,7 +226,8 @@ int main(int argc, char** argv) {
     }
     if (longRunning) {
         if (!OneCopy::ensure(guard)) {
-            out.line(QStringLiteral("Velotta Sync is already running; it was asked to show itself."));
+            out.line(QCoreApplication::translate(
+                "Main", "Velotta Sync is already running; it was asked to show itself."));
             return 0;
         }
     } else if (claim == SingleInstance::Claim::otherCopyRunning) {
@@ -218,14 +237,16 @@ int main(int argc, char** argv) {
         if (mode == Mode::status) {
             return statusFromPrimary(guard, out, errors);
         }
-        errors.line(QStringLiteral("velotta-sync: Velotta Sync is already running; stop it first"));
+        errors.line(
+            refusal(QCoreApplication::translate("Main", "Velotta Sync is already running; stop it first")));
         return otherCopyRunning;
     }
 
     const QString ledgerPath = Paths::ledgerPath();
     if (ledgerPath.isEmpty()) {
-        errors.line(QStringLiteral("velotta-sync: no folder for the app's data (set HOME or XDG_DATA_HOME); "
-                                   "the record of sent rides needs one"));
+        errors.line(refusal(QCoreApplication::translate(
+            "Main",
+            "no folder for the app's data (set HOME or XDG_DATA_HOME); the record of sent rides needs one")));
         return startFailed;
     }
 
@@ -335,8 +356,10 @@ int main(int argc, char** argv) {
         QObject::connect(&stopSignals, &StopSignals::stopRequested, &frontEnd, &HeadlessFrontEnd::stop);
         QObject::connect(&guard, &SingleInstance::activationRequested, &frontEnd,
                          &HeadlessFrontEnd::showSetup);
-        out.line(QStringLiteral("Velotta Sync %1, running without windows (Ctrl-C stops it)")
-                     .arg(MenuContent::version()));
+        //: %1 is the version, e.g. "1.2.0 (57)".
+        out.line(
+            QCoreApplication::translate("Main", "Velotta Sync %1, running without windows (Ctrl-C stops it)")
+                .arg(MenuContent::version()));
         frontEnd.start();
         const std::unique_ptr<Updater> updater = startUpdater(model);
         return app.exec();

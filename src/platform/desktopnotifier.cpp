@@ -100,7 +100,8 @@ void DesktopNotifier::send(const QString& summary, const QString& body) {
     auto call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
     const uint replaces = m_ours.contains(m_latest) ? m_latest : 0;
     // A default action makes a click on the notice itself come back to us.
-    const QStringList actions{defaultAction, QStringLiteral("Show rides")};
+    //: The button on a desktop notice that opens the Rides window.
+    const QStringList actions{defaultAction, tr("Show rides")};
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QString::fromLatin1(desktopEntry)}};
     call << QString::fromLatin1(appName) << replaces << m_iconName << summary << body << actions << hints
          << int(-1);

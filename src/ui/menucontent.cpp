@@ -37,34 +37,32 @@ QList<MenuContent::Element> MenuContent::elements(const State& state, const QStr
     }
     menu.append({Kind::separator, {}, Action::none, {}});
     if (state.isSetUp) {
-        menu.append({Kind::item, QStringLiteral("Send new rides now"), Action::syncNow, {}});
-        menu.append({Kind::item, QStringLiteral("Change Zwift folder\u2026"), Action::chooseFolder, {}});
+        menu.append({Kind::item, tr("Send new rides now"), Action::syncNow, {}});
+        menu.append({Kind::item, tr("Change Zwift folder…"), Action::chooseFolder, {}});
     }
-    menu.append({Kind::item,
-                 state.isSetUp ? QStringLiteral("Settings\u2026") : QStringLiteral("Set up\u2026"),
-                 Action::openSetup,
-                 {}});
+    menu.append({Kind::item, state.isSetUp ? tr("Settings…") : tr("Set up…"), Action::openSetup, {}});
     if (state.ridesAvailable) {
         if (state.attentionCount > 0) {
             menu.append({Kind::text, RideHistory::attentionText(state.attentionCount), Action::none, {}});
         }
-        menu.append({Kind::item, QStringLiteral("Your rides\u2026"), Action::openRides, {}});
+        menu.append({Kind::item, tr("Your rides…"), Action::openRides, {}});
     }
     menu.append({Kind::separator, {}, Action::none, {}});
     menu.append({Kind::text, versionLine, Action::none, {}});
-    menu.append({Kind::item, AboutText::content({}, false).title + u'\u2026', Action::about, {}});
-    menu.append(
-        {Kind::item, QStringLiteral("Quit Velotta Sync"), Action::quit, QKeySequence(Qt::CTRL | Qt::Key_Q)});
+    //: The menu item that opens the About box.
+    menu.append({Kind::item, tr("About Velotta Sync…"), Action::about, {}});
+    menu.append({Kind::item, tr("Quit Velotta Sync"), Action::quit, QKeySequence(Qt::CTRL | Qt::Key_Q)});
     return menu;
 }
 
 QString MenuContent::versionLine(const QVariant& shortVersion, const QVariant& buildNumber) {
-    return QStringLiteral("Version ") + textOf(shortVersion) + QStringLiteral(" (") + textOf(buildNumber) +
-           QStringLiteral(")");
+    //: %1 is the version, %2 the build number.
+    return tr("Version %1 (%2)").arg(textOf(shortVersion), textOf(buildNumber));
 }
 
 QString MenuContent::versionLine() {
-    return QStringLiteral("Version ") + version();
+    //: %1 is the version and build, e.g. "1.2.0 (57)".
+    return tr("Version %1").arg(version());
 }
 
 QString MenuContent::version() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QList>
 #include <QString>
@@ -13,6 +14,8 @@ class AppModel;
 // What the tray menu shows, from top to bottom, computed from the app model's state. The tray only
 // draws these elements; every change of the state builds them again.
 class MenuContent {
+    Q_DECLARE_TR_FUNCTIONS(MenuContent)
+
 public:
     // The part of the app model the menu reads.
     struct State {

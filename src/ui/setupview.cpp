@@ -7,10 +7,8 @@ namespace velotta {
 
 QString SetupView::timeLeft(int ridesLeft) {
     const double minutes = std::ceil(ridesLeft * 15.0 / 60.0);
-    if (minutes <= 1) {
-        return QStringLiteral("About a minute left.");
-    }
-    return QStringLiteral("About %1 minutes left.").arg(static_cast<qint64>(minutes));
+    //: The singular form says "About a minute left.", without the number.
+    return tr("About %n minute(s) left.", nullptr, minutes <= 1 ? 1 : static_cast<int>(minutes));
 }
 
 bool SetupView::closesAtFirstShowing(bool firstAppear, bool isSetUp, bool demo) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace velotta {
 
 // The setup window's rules that need no scene: the time-left sentence and the first-showing rule.
 class SetupView {
+    Q_DECLARE_TR_FUNCTIONS(SetupView)
+
 public:
     // The sentence for n rides still to send, at 15 seconds a ride, whole minutes rounded up.
     static QString timeLeft(int ridesLeft);

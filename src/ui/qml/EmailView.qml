@@ -13,17 +13,18 @@ ColumnLayout {
 
     Text {
         visible: flow.stage === 0
-        text: "Your Velotta email"
+        text: qsTr("Your Velotta email")
         color: theme.secondary
         font.pixelSize: 13
     }
     Text {
         visible: flow.stage === 1
         Layout.fillWidth: true
-        text: "Code sent to " + flow.email
+        //: %1 is the e-mail address the code went to.
+        text: qsTr("Code sent to %1").arg(flow.email)
         color: theme.secondary
         font.pixelSize: 13
-        elide: Text.ElideMiddle
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
     }
     RowLayout {
         visible: flow.stage === 0
@@ -32,7 +33,7 @@ ColumnLayout {
         TextField {
             objectName: "emailField"
             Layout.fillWidth: true
-            placeholderText: "Email"
+            placeholderText: qsTr("Email")
             text: flow.email
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             focus: flow.stage === 0
@@ -41,7 +42,7 @@ ColumnLayout {
         }
         Button {
             objectName: "sendCode"
-            text: "Send code"
+            text: qsTr("Send code")
             enabled: !flow.working && flow.email.indexOf("@") >= 0
             onClicked: flow.sendCode()
         }
@@ -53,7 +54,8 @@ ColumnLayout {
         TextField {
             objectName: "codeField"
             Layout.fillWidth: true
-            placeholderText: "Code"
+            //: The one-time code sent by e-mail.
+            placeholderText: qsTr("Code")
             text: flow.code
             inputMethodHints: Qt.ImhDigitsOnly
             focus: flow.stage === 1
@@ -62,7 +64,7 @@ ColumnLayout {
         }
         Button {
             objectName: "verifyCode"
-            text: "Sign in"
+            text: qsTr("Sign in")
             enabled: !flow.working && setup.numericCount(flow.code) >= 6
             onClicked: flow.verify()
         }
@@ -74,7 +76,7 @@ ColumnLayout {
         TextField {
             objectName: "passwordField"
             Layout.fillWidth: true
-            placeholderText: "Password"
+            placeholderText: qsTr("Password")
             text: flow.password
             echoMode: TextInput.Password
             focus: flow.stage === 2
@@ -83,7 +85,7 @@ ColumnLayout {
         }
         Button {
             objectName: "verifyPassword"
-            text: "Sign in"
+            text: qsTr("Sign in")
             enabled: !flow.working && flow.password !== ""
             onClicked: flow.verify()
         }
@@ -91,7 +93,7 @@ ColumnLayout {
     LinkButton {
         objectName: "scanInstead"
         visible: flow.stage === 0
-        text: "Scan with iPhone instead"
+        text: qsTr("Scan with iPhone instead")
         font.pixelSize: 13
         linkColor: theme.link
         onClicked: {
@@ -102,7 +104,7 @@ ColumnLayout {
     LinkButton {
         objectName: "anotherEmail"
         visible: flow.stage !== 0
-        text: "Use another email"
+        text: qsTr("Use another email")
         font.pixelSize: 13
         linkColor: theme.link
         onClicked: flow.startOver()

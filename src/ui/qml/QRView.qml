@@ -37,8 +37,18 @@ Column {
         }
     }
     Text {
+        id: caption
+        // It may reach into the card's padding, as far as the card's edge; longer, it wraps.
         anchors.horizontalCenter: parent.horizontalCenter
-        text: "Scan with your iPhone camera to sign in"
+        width: Math.min(Math.ceil(captionLine.advanceWidth) + 1, parent.width + 32)
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        text: qsTr("Scan with your iPhone camera to sign in")
+        TextMetrics {
+            id: captionLine
+            font: caption.font
+            text: caption.text
+        }
         color: theme.text
         font.pixelSize: 15
         font.weight: Font.DemiBold
@@ -56,7 +66,7 @@ Column {
     LinkButton {
         objectName: "useEmail"
         anchors.horizontalCenter: parent.horizontalCenter
-        text: "Use email instead"
+        text: qsTr("Use email instead")
         font.pixelSize: 13
         linkColor: theme.link
         onClicked: model.signInFlow.useEmail = true

@@ -8,7 +8,7 @@ import QtQuick.Window
 Window {
     id: window
     objectName: "rides"
-    title: "Your rides"
+    title: qsTr("Your rides")
     width: 520
     // The height the screen leaves for the window below its title bar, kept up to date by the scene
     // library from the window's screen; 0 while it is not known. The list scrolls, so the window
@@ -65,7 +65,7 @@ Window {
             Layout.fillWidth: true
             spacing: 4
             Text {
-                text: "Your rides"
+                text: qsTr("Your rides")
                 color: colours.text
                 font.pixelSize: 22
                 font.weight: Font.Bold
@@ -74,8 +74,9 @@ Window {
                 objectName: "summary"
                 Layout.fillWidth: true
                 text: rides.attentionCount > 0
-                      ? rides.attentionText + ". Each one says why it wasn't sent."
-                      : rides.count === 0 ? "" : "Everything Velotta Sync has found in your Zwift folder."
+                      //: %1 says how many rides need attention, e.g. "2 rides need attention".
+                      ? qsTr("%1. Each one says why it wasn't sent.").arg(rides.attentionText)
+                      : rides.count === 0 ? "" : qsTr("Everything Velotta Sync has found in your Zwift folder.")
                 visible: text !== ""
                 color: rides.attentionCount > 0 ? colours.red : colours.secondary
                 font.pixelSize: 13
@@ -85,7 +86,7 @@ Window {
                 objectName: "folderUnreadable"
                 Layout.fillWidth: true
                 visible: rides.folderUnreadable
-                text: "The Zwift folder can't be read right now, so this list shows only the rides Velotta Sync remembers."
+                text: qsTr("The Zwift folder can't be read right now, so this list shows only the rides Velotta Sync remembers.")
                 color: colours.orange
                 font.pixelSize: 13
                 wrapMode: Text.Wrap
@@ -178,7 +179,7 @@ Window {
                                     color: colours.text
                                     font.pixelSize: 14
                                     font.weight: Font.DemiBold
-                                    elide: Text.ElideRight
+                                    wrapMode: Text.Wrap
                                 }
                                 Text {
                                     objectName: "stateText"
@@ -212,7 +213,7 @@ Window {
                             objectName: "tryAgain"
                             visible: row.canRetry
                             Layout.alignment: Qt.AlignVCenter
-                            text: "Try again"
+                            text: qsTr("Try again")
                             onClicked: rides.tryAgain(row.key)
                         }
                     }
@@ -223,7 +224,7 @@ Window {
                     anchors.centerIn: parent
                     width: parent.width - 64
                     visible: list.count === 0
-                    text: "No rides yet. Rides show up here once Zwift saves them in your Zwift folder."
+                    text: qsTr("No rides yet. Rides show up here once Zwift saves them in your Zwift folder.")
                     color: colours.secondary
                     font.pixelSize: 14
                     wrapMode: Text.Wrap
@@ -238,13 +239,13 @@ Window {
             PaletteButton {
                 objectName: "tryAgainAll"
                 visible: rides.attentionCount > 1
-                text: "Try all again"
+                text: qsTr("Try all again")
                 onClicked: rides.tryAgainAll()
             }
             Item { Layout.fillWidth: true }
             PaletteButton {
                 objectName: "done"
-                text: "Done"
+                text: qsTr("Done")
                 highlighted: true
                 onClicked: window.close()
             }

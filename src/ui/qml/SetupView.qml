@@ -107,6 +107,7 @@ Window {
                 // Header: where the rides come from and where they go.
                 ColumnLayout {
                     Layout.alignment: Qt.AlignHCenter
+                    Layout.fillWidth: true
                     spacing: 14
                     Row {
                         Layout.alignment: Qt.AlignHCenter
@@ -130,26 +131,30 @@ Window {
                     }
                     Text {
                         Layout.alignment: Qt.AlignHCenter
-                        text: "Your Zwift rides in Velotta"
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: qsTr("Your Zwift rides in Velotta")
                         color: colours.text
                         font.pixelSize: 22
                         font.weight: Font.DemiBold
                     }
                     Column {
                         Layout.alignment: Qt.AlignHCenter
+                        Layout.maximumWidth: upper.width
                         spacing: 6
                         Benefit {
-                            text: "Every Zwift ride goes to Velotta by itself"
+                            text: qsTr("Every Zwift ride goes to Velotta by itself")
                             textColor: colours.text
                             checkColor: colours.green
                         }
                         Benefit {
-                            text: "Your past Zwift rides come too"
+                            text: qsTr("Your past Zwift rides come too")
                             textColor: colours.text
                             checkColor: colours.green
                         }
                         Benefit {
-                            text: "Nothing is lost: power, heart rate and cadence"
+                            text: qsTr("Nothing is lost: power, heart rate and cadence")
                             textColor: colours.text
                             checkColor: colours.green
                         }
@@ -229,11 +234,11 @@ Window {
                     Keys.onReturnPressed: setup.close()
                     Keys.onEnterPressed: setup.close()
                     Accessible.role: Accessible.Button
-                    Accessible.name: "Done"
+                    Accessible.name: qsTr("Done")
                     Accessible.onPressAction: setup.close()
                     Text {
                         anchors.centerIn: parent
-                        text: "Done"
+                        text: qsTr("Done")
                         color: "white"
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
@@ -250,7 +255,7 @@ Window {
                     spacing: 6
                     Text {
                         objectName: "account"
-                        text: model.account.signedInEmail === "" ? "Signed in" : model.account.signedInEmail
+                        text: model.account.signedInEmail === "" ? qsTr("Signed in") : model.account.signedInEmail
                         color: colours.secondary
                         font.pixelSize: 12
                     }
@@ -261,7 +266,7 @@ Window {
                     }
                     LinkButton {
                         objectName: "signOut"
-                        text: "Sign out"
+                        text: qsTr("Sign out")
                         font.pixelSize: 12
                         linkColor: colours.link
                         onClicked: model.signOut()
@@ -288,21 +293,21 @@ Window {
                         objectName: "syncNow"
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
-                        text: "Send new rides now"
+                        text: qsTr("Send new rides now")
                         onClicked: setup.syncNow()
                     }
                     Button {
                         objectName: "chooseFolder"
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
-                        text: "Change Zwift folder\u2026"
+                        text: qsTr("Change Zwift folder…")
                         onClicked: setup.chooseFolder()
                     }
                 }
                 LinkButton {
                     objectName: "quit"
                     Layout.alignment: Qt.AlignHCenter
-                    text: "Quit Velotta Sync"
+                    text: qsTr("Quit Velotta Sync")
                     font.pixelSize: 12
                     linkColor: colours.link
                     onClicked: setup.quit()

@@ -30,8 +30,11 @@ Column {
     Text {
         objectName: "sendingCount"
         visible: model.sending
-        anchors.horizontalCenter: parent.horizontalCenter
-        text: "Sending your Zwift rides: " + (model.sendingDone + 1) + " of " + model.sendingTotal
+        width: parent.width
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        //: %1 is the ride being sent, %2 how many this check sends.
+        text: qsTr("Sending your Zwift rides: %1 of %2").arg(model.sendingDone + 1).arg(model.sendingTotal)
         color: theme.secondary
         font.pixelSize: 14
     }
@@ -39,8 +42,9 @@ Column {
         objectName: "sendingNote"
         visible: model.sending
         width: parent.width
-        text: setup.timeLeft(model.sendingTotal - model.sendingDone)
-              + " You can close this window. Velotta Sync keeps sending in the background."
+        //: %1 says how long is left, e.g. "About 2 minutes left."
+        text: qsTr("%1 You can close this window. Velotta Sync keeps sending in the background.")
+              .arg(setup.timeLeft(model.sendingTotal - model.sendingDone))
         color: theme.secondary
         font.pixelSize: 13
         wrapMode: Text.Wrap
@@ -74,8 +78,9 @@ Column {
         visible: setup.rides !== null
         anchors.horizontalCenter: parent.horizontalCenter
         text: setup.rides && setup.rides.attentionCount > 0
-              ? "Your rides: " + setup.rides.attentionText
-              : "Your rides"
+              //: %1 says how many rides need attention, e.g. "2 rides need attention".
+              ? qsTr("Your rides: %1").arg(setup.rides.attentionText)
+              : qsTr("Your rides")
         linkColor: setup.rides && setup.rides.attentionCount > 0 ? theme.red : theme.link
         font.pixelSize: 13
         onClicked: setup.openRides()
@@ -84,7 +89,7 @@ Column {
         objectName: "notificationsEnabled"
         visible: setup.rides !== null
         anchors.horizontalCenter: parent.horizontalCenter
-        text: "Tell me when rides are sent or need attention"
+        text: qsTr("Tell me when rides are sent or need attention")
         checked: setup.notificationsEnabled
         onToggled: setup.notificationsEnabled = checked
     }
@@ -92,7 +97,7 @@ Column {
         id: openAtLogin
         objectName: "openAtLogin"
         anchors.horizontalCenter: parent.horizontalCenter
-        text: "Open when you log in"
+        text: qsTr("Open when you log in")
         checked: model.openAtLogin
         onToggled: {
             model.setOpenAtLogin(checked)
@@ -104,7 +109,7 @@ Column {
         objectName: "openAtLoginWarning"
         visible: !model.openAtLogin
         anchors.horizontalCenter: parent.horizontalCenter
-        text: "Rides only go to Velotta while this app is open."
+        text: qsTr("Rides only go to Velotta while this app is open.")
         color: theme.red
         font.pixelSize: 13
     }
