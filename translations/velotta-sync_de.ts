@@ -224,7 +224,7 @@
     </message>
     <message>
         <source>The Rides window shows why, and lets you try again.</source>
-        <translation>Das Fenster „Deine Fahrten“ zeigt dir, warum, und lässt dich es erneut versuchen.</translation>
+        <translation>Im Fenster „Deine Fahrten“ siehst du, warum, und kannst es erneut versuchen.</translation>
     </message>
 </context>
 <context>
