@@ -598,7 +598,7 @@ réessayées plus tard).</translation>
     </message>
     <message>
         <source>Send what is due in one pass, print the counts and exit (for scripts).</source>
-        <translation>Envoyer en une passe ce qui est à envoyer, afficher les totaux et quitter (pour les scripts).</translation>
+        <translation>Envoyer en un seul passage ce qui est à envoyer, afficher les totaux et quitter (pour les scripts).</translation>
     </message>
     <message>
         <source>Print every ride with its date and what became of it (sent, skipped, failing, given up), then the Zwift folder and the sign-in, and exit.</source>
@@ -610,7 +610,7 @@ réessayées plus tard).</translation>
     </message>
     <message>
         <source>Make the failed or given-up ride &lt;name&gt; (a file name as --status shows it, or every one, with &quot;all&quot;) due again, then send what is due in one pass like --once; a running Velotta Sync is asked to do it instead.</source>
-        <translation>Remettre à envoyer la sortie en échec ou abandonnée &lt;nom&gt; (un nom de fichier tel que --status l’affiche, ou toutes, avec « all »), puis envoyer en une passe ce qui est à envoyer, comme --once ; si Velotta Sync tourne déjà, c’est lui qui s’en charge.</translation>
+        <translation>Remettre à envoyer la sortie en échec ou abandonnée &lt;nom&gt; (un nom de fichier tel que --status l’affiche, ou toutes, avec « all »), puis envoyer en un seul passage ce qui est à envoyer, comme --once ; si Velotta Sync tourne déjà, c’est lui qui s’en charge.</translation>
     </message>
     <message>
         <source>Forget the saved sign-in; the record of sent rides stays.</source>
@@ -710,7 +710,7 @@ réessayées plus tard).</translation>
     <message>
         <source>Pass finished: %1</source>
         <extracomment>%1 is &quot;sent N skipped N failed N waiting N&quot;, which stays in English.</extracomment>
-        <translation>Passe terminée : %1</translation>
+        <translation>Passage terminé : %1</translation>
     </message>
     <message>
         <source>, sign-in needed</source>
@@ -734,7 +734,7 @@ réessayées plus tard).</translation>
     </message>
     <message>
         <source>no pass could be started (no Zwift folder)</source>
-        <translation>aucune passe n’a pu être lancée (pas de dossier Zwift)</translation>
+        <translation>aucun passage n’a pu être lancé (pas de dossier Zwift)</translation>
     </message>
     <message>
         <source>Velotta asked to sign in again; run velotta-sync --headless --sign-in to sign in</source>
