@@ -637,7 +637,7 @@ salida falló o no se pudo conectar con Velotta (esas salidas se vuelven a inten
     </message>
     <message>
         <source>--headless, --once, --status, --retry and --sign-out go alone</source>
-        <translation>--headless, --once, --status, --retry y --sign-out no se combinan con otras</translation>
+        <translation>--headless, --once, --status, --retry y --sign-out no se pueden combinar entre sí</translation>
     </message>
     <message>
         <source>--sign-in goes with --headless</source>

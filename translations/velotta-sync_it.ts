@@ -638,7 +638,7 @@ tardi).</translation>
     </message>
     <message>
         <source>--headless, --once, --status, --retry and --sign-out go alone</source>
-        <translation>--headless, --once, --status, --retry e --sign-out non si combinano con altre</translation>
+        <translation>--headless, --once, --status, --retry e --sign-out non si possono combinare tra loro</translation>
     </message>
     <message>
         <source>--sign-in goes with --headless</source>
