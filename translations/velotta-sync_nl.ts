@@ -66,7 +66,7 @@
     </message>
     <message>
         <source>Scan with iPhone instead</source>
-        <translation>Toch scannen met iPhone</translation>
+        <translation>Toch scannen met je iPhone</translation>
     </message>
     <message>
         <source>Use another email</source>
@@ -138,7 +138,7 @@
     </message>
     <message>
         <source>Velotta Sync is already running; it was asked to show itself.</source>
-        <translation>Velotta Sync draait al; het is gevraagd zich te tonen.</translation>
+        <translation>Velotta Sync draait al en is gevraagd zich te tonen.</translation>
     </message>
     <message>
         <source>Velotta Sync is already running; stop it first</source>
@@ -609,7 +609,7 @@ mislukt of Velotta was niet bereikbaar (die ritten worden later opnieuw geprobee
     </message>
     <message>
         <source>Make the failed or given-up ride &lt;name&gt; (a file name as --status shows it, or every one, with &quot;all&quot;) due again, then send what is due in one pass like --once; a running Velotta Sync is asked to do it instead.</source>
-        <translation>De mislukte of opgegeven rit &lt;naam&gt; (een bestandsnaam zoals --status die toont, of alle ritten, met &quot;all&quot;) weer klaarzetten en daarna alles wat klaarstaat in één ronde versturen, zoals --once; draait Velotta Sync al, dan wordt dat gevraagd dit te doen.</translation>
+        <translation>De mislukte of opgegeven rit &lt;naam&gt; (een bestandsnaam zoals --status die toont, of alle ritten, met &quot;all&quot;) weer klaarzetten en daarna alles wat klaarstaat in één ronde versturen, zoals --once; een actieve Velotta Sync wordt gevraagd dit in plaats daarvan te doen.</translation>
     </message>
     <message>
         <source>Forget the saved sign-in; the record of sent rides stays.</source>
@@ -737,7 +737,7 @@ mislukt of Velotta was niet bereikbaar (die ritten worden later opnieuw geprobee
     </message>
     <message>
         <source>Velotta asked to sign in again; run velotta-sync --headless --sign-in to sign in</source>
-        <translation>Velotta vraagt om opnieuw in te loggen; voer velotta-sync --headless --sign-in uit om in te loggen</translation>
+        <translation>Velotta vraagt je opnieuw in te loggen; voer velotta-sync --headless --sign-in uit om in te loggen</translation>
     </message>
     <message>
         <source>cannot read the Zwift folder %1</source>
@@ -971,7 +971,7 @@ mislukt of Velotta was niet bereikbaar (die ritten worden later opnieuw geprobee
     </message>
     <message>
         <source>Velotta can&apos;t open the Zwift folder. Allow your user to read it in the folder&apos;s permissions.</source>
-        <translation>Velotta kan de Zwift-map niet openen. Geef je gebruiker leesrechten in de rechten van de map.</translation>
+        <translation>Velotta kan de Zwift-map niet openen. Geef je gebruiker leesrechten in de toegangsrechten van de map.</translation>
     </message>
     <message>
         <source>Waiting for Zwift&apos;s first ride on this computer</source>
