@@ -308,7 +308,7 @@
     </message>
     <message>
         <source>failed (attempt %1): %2; next try %3</source>
-        <translation>失敗 (%1 回目): %2、次回の試行 %3</translation>
+        <translation>失敗 (%1 回目): %2、%3 に再試行</translation>
     </message>
     <message>
         <source>failed (attempt %1): %2; given up, run velotta-sync --retry to send it</source>
