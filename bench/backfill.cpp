@@ -9,8 +9,8 @@
 //       app would, and writes the access token to TOKEN_FILE (owner-only) for the curl loop.
 #include "backend/velottaapi.h"
 #include "core/ledger.h"
-#include "fitcheck.h"
 #include "platform/keychainstore.h"
+#include "support/fitwriter.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -29,28 +29,14 @@ using namespace velotta;
 
 namespace {
 
-void putLittle(QByteArray& bytes, qsizetype at, quint32 value, int count) {
-    for (int i = 0; i < count; ++i) {
-        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    }
-}
-
 // A 14-byte header, `total - 16` bytes of record data, the file CRC.
 QByteArray fitFile(qsizetype total, std::mt19937_64& random) {
-    QByteArray bytes(total, Qt::Uninitialized);
-    const qsizetype data = total - 16;
-    bytes[0] = 14;
-    bytes[1] = 0x20;
-    putLittle(bytes, 2, 2132, 2);
-    putLittle(bytes, 4, static_cast<quint32>(data), 4);
-    bytes.replace(8, 4, ".FIT");
-    putLittle(bytes, 12, devbackend::FitCheck::crc(bytes.constData(), 12), 2);
-    for (qsizetype i = 14; i < 14 + data; i += 8) {
+    QByteArray data(total - 16, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); i += 8) {
         const quint64 word = random();
-        std::memcpy(bytes.data() + i, &word, static_cast<size_t>(std::min<qsizetype>(8, 14 + data - i)));
+        std::memcpy(data.data() + i, &word, static_cast<size_t>(std::min<qsizetype>(8, data.size() - i)));
     }
-    putLittle(bytes, total - 2, devbackend::FitCheck::crc(bytes.constData(), total - 2), 2);
-    return bytes;
+    return test::FitWriter::framed(data, 14, 2132);
 }
 
 // Writes the file; with `modified`, dated as Zwift leaves a finished ride.

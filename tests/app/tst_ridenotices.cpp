@@ -4,9 +4,9 @@
 #include "app/notificationpolicy.h"
 #include "app/ridenotices.h"
 #include "platform/desktopnotifier.h"
-#include "platform/fakenotificationservice.h"
 #include "platform/preferences.h"
-#include "platform/privatebus.h"
+#include "support/dbus/fakenotificationservice.h"
+#include "support/dbus/privatebus.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

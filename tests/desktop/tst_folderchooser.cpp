@@ -1,4 +1,4 @@
-#include "../platform/privatebus.h"
+#include "support/dbus/privatebus.h"
 #include "ui/folderchooser.h"
 
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
-#include "../platform/privatebus.h"
-#include "../support/quickitems.h"
-#include "../ui/fakemodel.h"
+#include "support/app/modelrig.h"
+#include "support/dbus/privatebus.h"
+#include "support/quickitems.h"
 #include "ui/setupwindow.h"
 
 #include <QDeadlineTimer>
@@ -26,8 +26,8 @@ class TestKeyringMissing : public QObject {
 private slots:
     // The window says what is missing and what to install while the desktop has no keyring.
     void windowNamesWhatIsMissing() {
-        test::FakeModel model;
-        SetupWindow window(&model, false);
+        test::ModelRig rig; // signed out: the window opens on the sign-in
+        SetupWindow window(&rig.make(), false);
         window.setKeyringMissing(true);
         window.show();
         QVERIFY(window.isOpen());

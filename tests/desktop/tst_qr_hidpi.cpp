@@ -1,5 +1,5 @@
-#include "../support/quickitems.h"
-#include "../ui/fakemodel.h"
+#include "support/app/modelrig.h"
+#include "support/quickitems.h"
 #include "ui/setupwindow.h"
 
 #include <QGuiApplication>
@@ -27,9 +27,10 @@ class TestQrHiDpi : public QObject {
     Q_OBJECT
 private slots:
     void codeStaysSharpAndReadable() {
-        test::FakeModel model;
-        model.pairingLink = sampleLink;
-        SetupWindow window(&model, false);
+        // The link as the pairing request answers it, on the real model.
+        test::ModelRig rig;
+        rig.offerPairing(sampleLink);
+        SetupWindow window(&rig.make(), false);
         window.show();
         QVERIFY(window.isOpen());
         QVERIFY(QTest::qWaitForWindowExposed(window.window()));

@@ -1,5 +1,5 @@
-#include "../platform/privatebus.h"
 #include "platform/secretservice.h"
+#include "support/dbus/privatebus.h"
 
 #include <QDBusConnection>
 #include <QTemporaryDir>

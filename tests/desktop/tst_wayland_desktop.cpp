@@ -1,6 +1,6 @@
-#include "devbackendprocess.h"
-#include "httpclient.h"
 #include "support/ridefolder.h"
+#include "support/standin/devbackendprocess.h"
+#include "support/standin/httpclient.h"
 #include "ui/menucontent.h"
 
 #include <QDBusConnection>

@@ -3,12 +3,12 @@
 #include "backend/velottaapi.h"
 #include "core/sessioncache.h"
 #include "core/syncengine.h"
-#include "devbackendprocess.h"
-#include "httpclient.h"
 #include "support/awaiting.h"
 #include "support/fakeclock.h"
 #include "support/memorystore.h"
 #include "support/ridefolder.h"
+#include "support/standin/devbackendprocess.h"
+#include "support/standin/httpclient.h"
 
 #include <QJsonArray>
 #include <QTcpServer>

@@ -1,8 +1,8 @@
 // The auth endpoints of the stand-in answer as the hosted auth service does: statuses, legacy error
 // shapes with x-sb-error-code, e-mail codes, password sign-in and refresh-token rotation with its grace.
 
-#include "devbackendprocess.h"
-#include "httpclient.h"
+#include "support/standin/devbackendprocess.h"
+#include "support/standin/httpclient.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

@@ -3,8 +3,8 @@
 // client is installed into the build folder with `npm ci`; under CI a missing Node.js or a failed
 // install fails the test instead of skipping it.
 
-#include "devbackendprocess.h"
 #include "support/nodepackages.h"
+#include "support/standin/devbackendprocess.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -2,9 +2,9 @@
 // state kept across runs, injected faults, the masked request log, the page, and requests that are
 // malformed on purpose.
 
-#include "devbackendprocess.h"
-#include "fitbytes.h"
-#include "httpclient.h"
+#include "support/fitwriter.h"
+#include "support/standin/devbackendprocess.h"
+#include "support/standin/httpclient.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +17,8 @@
 #include <QTest>
 
 #include <memory>
+
+using velotta::test::FitWriter;
 
 namespace {
 const QString uploadPath = QStringLiteral("functions/v1/fit-upload");
@@ -263,7 +265,7 @@ void DevTest::stateIsKeptAcrossRuns() {
         refreshToken = session.value(QStringLiteral("refresh_token")).toString();
         accessTokenText = session.value(QStringLiteral("access_token")).toString();
         const HttpReply upload =
-            http.api(uploadPath, uploadBody(FitBytes::make(14, 77, 21)), accessTokenText);
+            http.api(uploadPath, uploadBody(FitWriter::patterned(14, 77, 21)), accessTokenText);
         QCOMPARE(upload.status, 200);
         rideId = upload.json().value(QStringLiteral("id")).toString();
         QCOMPARE(backend.stop(SIGTERM), 0);
@@ -284,7 +286,7 @@ void DevTest::stateIsKeptAcrossRuns() {
     QCOMPARE(rides.size(), 1);
     QCOMPARE(rides.first().toObject().value(QStringLiteral("id")).toString(), rideId);
     // The same file again is still recognised, and the session still works.
-    QCOMPARE(http.api(uploadPath, uploadBody(FitBytes::make(14, 77, 21)), accessTokenText)
+    QCOMPARE(http.api(uploadPath, uploadBody(FitWriter::patterned(14, 77, 21)), accessTokenText)
                  .json()
                  .value(QStringLiteral("id"))
                  .toString(),
@@ -336,7 +338,7 @@ void DevTest::failNextForOneEndpoint() {
              200);
     // Other endpoints are left alone and do not use up the fault.
     QCOMPARE(m_http->api(otpPath, otpBody()).status, 422);
-    const QJsonObject body = uploadBody(FitBytes::make(14, 10, 31));
+    const QJsonObject body = uploadBody(FitWriter::patterned(14, 10, 31));
     const HttpReply failed = m_http->api(uploadPath, body, token);
     QCOMPARE(failed.status, 503);
     QVERIFY(failed.json().value(QStringLiteral("error")).isString());
@@ -350,7 +352,7 @@ void DevTest::unauthorizedUploads() {
     QCOMPARE(m_http->postJson(QStringLiteral("/_dev/faults"), {{QStringLiteral("unauthorized_uploads"), 2}})
                  .status,
              200);
-    const QJsonObject body = uploadBody(FitBytes::make(14, 10, 32));
+    const QJsonObject body = uploadBody(FitWriter::patterned(14, 10, 32));
     for (int i = 0; i < 2; ++i) {
         const HttpReply refused = m_http->api(uploadPath, body, token);
         QCOMPARE(refused.status, 401);
@@ -439,7 +441,7 @@ void DevTest::badFaultsAreRefused() {
 void DevTest::requestLogMasksSecrets() {
     QCOMPARE(m_http->del(QStringLiteral("/_dev/requests")).status, 200);
     const QString token = accessToken();
-    const QJsonObject body = uploadBody(FitBytes::make(14, 10, 33));
+    const QJsonObject body = uploadBody(FitWriter::patterned(14, 10, 33));
     QCOMPARE(m_http->api(uploadPath, body, token).status, 200);
 
     const HttpReply log = m_http->get(QStringLiteral("/_dev/requests"));
@@ -495,7 +497,8 @@ void DevTest::pageShowsEverything() {
                                 .json()
                                 .value(QStringLiteral("code"))
                                 .toString();
-    QCOMPARE(m_http->api(uploadPath, uploadBody(FitBytes::make(14, 10, 34)), accessToken()).status, 200);
+    QCOMPARE(m_http->api(uploadPath, uploadBody(FitWriter::patterned(14, 10, 34)), accessToken()).status,
+             200);
 
     const HttpReply page = m_http->get(QStringLiteral("/"));
     QCOMPARE(page.status, 200);

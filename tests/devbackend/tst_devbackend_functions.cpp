@@ -1,9 +1,9 @@
 // The two server functions of the stand-in: pairing from start to approval (by /_dev and by the page's
 // form) to the approved poll, and ride uploads with their checks, limits, bearer rules and storage.
 
-#include "devbackendprocess.h"
-#include "fitbytes.h"
-#include "httpclient.h"
+#include "support/fitwriter.h"
+#include "support/standin/devbackendprocess.h"
+#include "support/standin/httpclient.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -15,6 +15,8 @@
 #include <QTest>
 
 #include <memory>
+
+using velotta::test::FitWriter;
 
 namespace {
 const QString pairPath = QStringLiteral("functions/v1/mac-pair");
@@ -139,7 +141,7 @@ void FunctionsTest::pairingApprovedThroughDev() {
              QStringLiteral("phone@velotta.test"));
     // The session is real: it uploads.
     QCOMPARE(m_http
-                 ->api(uploadPath, uploadBody(FitBytes::make(14, 32, 9)),
+                 ->api(uploadPath, uploadBody(FitWriter::patterned(14, 32, 9)),
                        session.value(QStringLiteral("access_token")).toString())
                  .status,
              200);
@@ -285,7 +287,7 @@ void FunctionsTest::functionsCheckTheBearer() {
     if (!authorization.isEmpty()) {
         headers.append(qMakePair(QByteArray("Authorization"), authorization));
     }
-    const QByteArray body = QJsonDocument(uploadBody(FitBytes::make())).toJson(QJsonDocument::Compact);
+    const QByteArray body = QJsonDocument(uploadBody(FitWriter::patterned())).toJson(QJsonDocument::Compact);
     const HttpReply reply = m_http->send("POST", QLatin1Char('/') + path, body, headers);
     QCOMPARE(reply.status, 401);
     QCOMPARE(reply.json(), expected);
@@ -293,7 +295,7 @@ void FunctionsTest::functionsCheckTheBearer() {
 
 void FunctionsTest::uploadStoresEachFileOnce() {
     const QString token = accessToken();
-    const QByteArray file = FitBytes::make(14, 200, 3);
+    const QByteArray file = FitWriter::patterned(14, 200, 3);
     const HttpReply first =
         m_http->api(uploadPath, uploadBody(file, QStringLiteral("Morning <b>ride</b>")), token);
     QCOMPARE(first.status, 200);
@@ -304,7 +306,7 @@ void FunctionsTest::uploadStoresEachFileOnce() {
     const HttpReply again = m_http->api(uploadPath, uploadBody(file), token);
     QCOMPARE(again.status, 200);
     QCOMPARE(again.json().value(QStringLiteral("id")).toString(), id);
-    const HttpReply other = m_http->api(uploadPath, uploadBody(FitBytes::make(14, 200, 4)), token);
+    const HttpReply other = m_http->api(uploadPath, uploadBody(FitWriter::patterned(14, 200, 4)), token);
     QVERIFY(other.json().value(QStringLiteral("id")).toString() != id);
 
     int listed = 0;
@@ -336,16 +338,16 @@ void FunctionsTest::uploadChecksTheFile_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("reason");
     const auto b64 = [](const QByteArray& bytes) { return QString::fromLatin1(bytes.toBase64()); };
-    const QByteArray good = FitBytes::make(14, 100, 5);
+    const QByteArray good = FitWriter::patterned(14, 100, 5);
 
     QTest::newRow("14-byte header") << b64(good) << 200 << QString();
-    QTest::newRow("12-byte header") << b64(FitBytes::make(12, 100, 6)) << 200 << QString();
-    QByteArray noHeaderCrc = FitBytes::make(14, 50, 7).chopped(2);
+    QTest::newRow("12-byte header") << b64(FitWriter::patterned(12, 100, 6)) << 200 << QString();
+    QByteArray noHeaderCrc = FitWriter::patterned(14, 50, 7).chopped(2);
     noHeaderCrc[12] = 0;
     noHeaderCrc[13] = 0;
-    QTest::newRow("header CRC left out") << b64(FitBytes::withFileCrc(noHeaderCrc)) << 200 << QString();
+    QTest::newRow("header CRC left out") << b64(FitWriter::withFileCrc(noHeaderCrc)) << 200 << QString();
     QTest::newRow("two chained files")
-        << b64(FitBytes::make(14, 40, 8) + FitBytes::make(12, 30, 9)) << 200 << QString();
+        << b64(FitWriter::patterned(14, 40, 8) + FitWriter::patterned(12, 30, 9)) << 200 << QString();
 
     QTest::newRow("not Base64") << QStringLiteral("this is not base64!") << 422
                                 << QStringLiteral("The file is not valid Base64");
@@ -364,7 +366,7 @@ void FunctionsTest::uploadChecksTheFile_data() {
                                << QStringLiteral("Not a FIT file: the header lacks the \".FIT\" signature");
     QByteArray badHeaderCrc = good.chopped(2);
     badHeaderCrc[12] = static_cast<char>(badHeaderCrc[12] ^ 0x55);
-    QTest::newRow("header CRC") << b64(FitBytes::withFileCrc(badHeaderCrc)) << 422
+    QTest::newRow("header CRC") << b64(FitWriter::withFileCrc(badHeaderCrc)) << 422
                                 << QStringLiteral("Damaged FIT file: the header CRC does not match");
     QTest::newRow("cut off") << b64(good.left(good.size() - 10)) << 422
                              << QStringLiteral("Damaged FIT file: cut off after 106 of 116 bytes");
@@ -409,7 +411,7 @@ void FunctionsTest::uploadOverTheLimitIs413() {
     QFETCH(int, records);
     QFETCH(int, status);
     const HttpReply reply =
-        m_http->api(uploadPath, uploadBody(FitBytes::make(14, records, 11)), accessToken());
+        m_http->api(uploadPath, uploadBody(FitWriter::patterned(14, records, 11)), accessToken());
     QCOMPARE(reply.status, status);
     if (status == 413) {
         QVERIFY(reply.json().value(QStringLiteral("error")).isString());
@@ -418,10 +420,10 @@ void FunctionsTest::uploadOverTheLimitIs413() {
 
 void FunctionsTest::uploadWithExpiredTokenIs401() {
     const QString token = accessToken();
-    QCOMPARE(m_http->api(uploadPath, uploadBody(FitBytes::make(14, 20, 12)), token).status, 200);
+    QCOMPARE(m_http->api(uploadPath, uploadBody(FitWriter::patterned(14, 20, 12)), token).status, 200);
     QCOMPARE(m_http->postJson(QStringLiteral("/_dev/clock"), {{QStringLiteral("advance"), 3600}}).status,
              200);
-    const HttpReply reply = m_http->api(uploadPath, uploadBody(FitBytes::make(14, 20, 13)), token);
+    const HttpReply reply = m_http->api(uploadPath, uploadBody(FitWriter::patterned(14, 20, 13)), token);
     QCOMPARE(reply.status, 401);
     QCOMPARE(reply.json(), QJsonObject({{QStringLiteral("code"), 401},
                                         {QStringLiteral("message"), QStringLiteral("Invalid JWT")}}));

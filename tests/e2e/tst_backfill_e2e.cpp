@@ -3,9 +3,9 @@
 // Whatever happens, every ride ends up stored, and none is sent twice but those whose upload a kill
 // cut short.
 
-#include "apprig.h"
 #include "core/instant.h"
 #include "core/ledger.h"
+#include "support/apprig/apprig.h"
 #include "support/ridefolder.h"
 
 #include <QCryptographicHash>

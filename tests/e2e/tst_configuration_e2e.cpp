@@ -1,8 +1,8 @@
 // The real program refuses backend settings that cannot work before it starts anything, in every
 // mode: one line on stderr saying why, and exit status 1.
 
-#include "appprocess.h"
 #include "backend/velottaapi.h"
+#include "support/apprig/appprocess.h"
 
 #include <QDir>
 #include <QRegularExpression>

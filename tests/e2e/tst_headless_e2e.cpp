@@ -2,11 +2,11 @@
 // against the real stand-in of the backend, with a real keyring, a throwaway home and XDG folders,
 // and ride files whose times are set like Zwift's.
 
-#include "apprig.h"
 #include "core/instant.h"
 #include "core/ledger.h"
 #include "headless/terminalqrcode.h"
 #include "platform/keychainstore.h"
+#include "support/apprig/apprig.h"
 #include "support/ridefolder.h"
 
 #include <QDir>

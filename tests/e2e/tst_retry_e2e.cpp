@@ -2,9 +2,9 @@
 // real stand-in of the backend. The running copy makes the ride due, sends it, and the caller only
 // reports; asked for its status, the running copy answers from the ledger it owns.
 
-#include "apprig.h"
 #include "core/instant.h"
 #include "core/ledger.h"
+#include "support/apprig/apprig.h"
 #include "support/ridefolder.h"
 
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 // The single-copy guard of the real program: whatever a copy that died at start-up left behind,
 // the next start runs; and a copy started by an update waits for the one it replaces to end.
 
-#include "apprig.h"
+#include "support/apprig/apprig.h"
 
 #include <velotta/config.h>
 

@@ -4,9 +4,9 @@
 // notification with a notification daemon (dunst) and saves pictures of the menu and the notice.
 // Needs the private session of scripts/with-test-session.
 
-#include "apprig.h"
 #include "core/instant.h"
 #include "core/ledger.h"
+#include "support/apprig/apprig.h"
 #include "support/ridefolder.h"
 #include "support/traydesktop.h"
 

@@ -3,10 +3,10 @@
 // variable libdbus itself reads). A ride that became due while the program ran, with no folder
 // event and long before the five-minute timer, is sent once logind announces the wake-up.
 
-#include "apprig.h"
 #include "core/instant.h"
-#include "fakelogind.h"
-#include "privatebus.h"
+#include "support/apprig/apprig.h"
+#include "support/dbus/fakelogind.h"
+#include "support/dbus/privatebus.h"
 #include "support/ridefolder.h"
 
 #include <QDBusConnection>

@@ -2,7 +2,7 @@
 // Service that never answers. The real keyring is tst_keychainstore_keyring.
 #include "platform/keychainstore.h"
 #include "platform/logging.h"
-#include "privatebus.h"
+#include "support/dbus/privatebus.h"
 
 #include <velotta/config.h>
 

@@ -1,7 +1,7 @@
 // The wake trigger against a stand-in for logind on a private bus, and without any system bus.
-#include "fakelogind.h"
 #include "platform/wakemonitor.h"
-#include "privatebus.h"
+#include "support/dbus/fakelogind.h"
+#include "support/dbus/privatebus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -117,18 +117,34 @@ void FitWriter::writeValues(int local, const QVariantList& values) {
 }
 
 QByteArray FitWriter::file(int headerSize) const {
+    return framed(m_records, headerSize);
+}
+
+QByteArray FitWriter::framed(const QByteArray& body, int headerSize, uint16_t profile) {
     QByteArray out;
     out.append(char(headerSize));
     out.append(char(0x20)); // protocol 2.0
-    append(out, 2132, 2, Order::little);
-    append(out, quint64(m_records.size()), 4, Order::little);
+    append(out, profile, 2, Order::little);
+    append(out, quint64(body.size()), 4, Order::little);
     out.append(".FIT");
     if (headerSize == 14) {
         append(out, crc(out), 2, Order::little);
     }
-    out.append(m_records);
-    append(out, crc(out), 2, Order::little);
-    return out;
+    out.append(body);
+    return withFileCrc(out);
+}
+
+QByteArray FitWriter::patterned(int headerSize, int size, uint8_t seed) {
+    QByteArray body(size, '\0');
+    for (int i = 0; i < size; ++i) {
+        body[i] = char((i * 31 + seed * 7) & 0xff);
+    }
+    return framed(body, headerSize, 0x0808);
+}
+
+QByteArray FitWriter::withFileCrc(QByteArray bytes) {
+    append(bytes, crc(bytes), 2, Order::little);
+    return bytes;
 }
 
 uint16_t FitWriter::crc(const QByteArray& bytes) {

@@ -50,6 +50,14 @@ public:
     // The whole file: a header of headerSize (12 or 14) bytes, the records, the file CRC.
     QByteArray file(int headerSize = 14) const;
 
+    // A FIT frame around bytes that are not read as records (for the tests of what only checks the
+    // frame): a header of headerSize (12 or 14) bytes naming the profile version, body, the file CRC.
+    static QByteArray framed(const QByteArray& body, int headerSize = 14, uint16_t profile = 2132);
+    // A frame around `size` bytes of a pattern that differs with seed (profile version 8.08).
+    static QByteArray patterned(int headerSize = 14, int size = 64, uint8_t seed = 1);
+    // bytes followed by their CRC: the file CRC again after a test changed the data.
+    static QByteArray withFileCrc(QByteArray bytes);
+
     // FIT's seconds since 1989-12-31 for a Unix time.
     static uint32_t fitTime(qint64 unixSeconds) { return uint32_t(unixSeconds - 631065600); }
     static uint16_t crc(const QByteArray& bytes);

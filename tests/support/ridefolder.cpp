@@ -1,33 +1,14 @@
 #include "support/ridefolder.h"
 
+#include "support/fitwriter.h"
+
 #include <QFile>
-#include <QtEndian>
 
 #include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 namespace velotta::test {
-
-namespace {
-
-quint16 fitCrc(const char* data, qsizetype size) {
-    static constexpr quint16 table[16] = {0x0000, 0xCC01, 0xD801, 0x1400, 0xF001, 0x3C00, 0x2800, 0xE401,
-                                          0xA001, 0x6C00, 0x7800, 0xB401, 0x5000, 0x9C01, 0x8801, 0x4400};
-    quint16 crc = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const auto byte = static_cast<quint8>(data[i]);
-        quint16 tmp = table[crc & 0xF];
-        crc = (crc >> 4) & 0x0FFF;
-        crc = crc ^ tmp ^ table[byte & 0xF];
-        tmp = table[crc & 0xF];
-        crc = (crc >> 4) & 0x0FFF;
-        crc = crc ^ tmp ^ table[(byte >> 4) & 0xF];
-    }
-    return crc;
-}
-
-} // namespace
 
 RideFolder::RideFolder() {
     Q_ASSERT(m_dir.isValid());
@@ -37,15 +18,7 @@ QByteArray RideFolder::fitBytes(qint64 size, char fill) {
     if (size < 16) {
         return QByteArray(size, fill);
     }
-    QByteArray bytes(size, fill);
-    bytes[0] = 14;
-    bytes[1] = 0x20;
-    qToLittleEndian<quint16>(2195, bytes.data() + 2);
-    qToLittleEndian<quint32>(static_cast<quint32>(size - 16), bytes.data() + 4);
-    bytes.replace(8, 4, ".FIT");
-    qToLittleEndian<quint16>(fitCrc(bytes.constData(), 12), bytes.data() + 12);
-    qToLittleEndian<quint16>(fitCrc(bytes.constData(), size - 2), bytes.data() + size - 2);
-    return bytes;
+    return FitWriter::framed(QByteArray(size - 16, fill), 14, 2195);
 }
 
 void RideFolder::write(const QString& name, qint64 size, Instant modified) const {

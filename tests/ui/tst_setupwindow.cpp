@@ -1,7 +1,9 @@
-// The setup window's scene driven from a model in each state: what it shows, what it calls, when it
-// opens and closes. Set VELOTTA_SCREENSHOT_DIR to keep a picture of each state.
-#include "../support/quickitems.h"
-#include "fakemodel.h"
+// The setup window's scene on the real app model, brought into each state through the model's own
+// inputs: what it shows, what it calls, when it opens and closes. Set VELOTTA_SCREENSHOT_DIR to keep
+// a picture of each state (scripts/screenshots).
+#include "platform/loginitem.h"
+#include "support/app/modelrig.h"
+#include "support/quickitems.h"
 #include "ui/setupwindow.h"
 
 #include <QApplication>
@@ -13,8 +15,9 @@
 #include <functional>
 
 using velotta::SetupWindow;
-using velotta::test::FakeModel;
-using Setter = std::function<void(FakeModel&)>;
+using velotta::test::ModelRig;
+// Brings the rig's model into a state; false when it never gets there.
+using Setter = std::function<bool(ModelRig&)>;
 
 Q_DECLARE_METATYPE(Setter)
 
@@ -26,9 +29,13 @@ QQuickItem* find(QQuickItem* root, const QString& name) {
 
 const QString sampleLink = QStringLiteral("https://velotta.app/pair?c=7G4KQ2MX9PZ3");
 
-// As a Setter, for the tests that open the window in a given state.
-void signedIn(FakeModel& model) {
-    model.setSignedIn();
+// As Setters, for the tests that open the window in a given state.
+bool signedIn(ModelRig& rig) {
+    return rig.signedIn();
+}
+bool signedOut(ModelRig& rig) {
+    rig.make();
+    return true;
 }
 
 QPalette darkPalette() {
@@ -55,8 +62,10 @@ QPalette darkPalette() {
 class TestSetupWindow : public QObject {
     Q_OBJECT
 
-    FakeModel m_model;
+    std::unique_ptr<ModelRig> m_rig;
     std::unique_ptr<SetupWindow> m_window;
+
+    velotta::AppModel& model() { return *m_rig->model; }
 
     QQuickItem* item(const QString& name) {
         return m_window->window() ? find(m_window->window()->contentItem(), name) : nullptr;
@@ -69,11 +78,15 @@ class TestSetupWindow : public QObject {
         QQuickItem* found = item(name);
         return found ? found->property("text").toString() : QString();
     }
+    // The window on the model, with the rides as the app hands them over.
+    void makeWindow(bool trayless = false) {
+        m_window = std::make_unique<SetupWindow>(&model(), trayless);
+        m_window->setRides(m_rig->book->list());
+    }
     // The window open on a model in the given state (the first showing already behind it).
     void open(const Setter& state, bool trayless = false) {
-        m_window = std::make_unique<SetupWindow>(&m_model, trayless);
-        state(m_model);
-        m_model.announce();
+        QVERIFY(state(*m_rig));
+        makeWindow(trayless);
         m_window->show();
         if (!m_window->isOpen()) {
             m_window->show(); // a set-up rider's first showing closes at once
@@ -94,11 +107,11 @@ class TestSetupWindow : public QObject {
 private slots:
     void init() {
         qunsetenv("VELOTTA_DEMO");
-        m_model.~FakeModel();
-        new (&m_model) FakeModel;
+        m_rig = std::make_unique<ModelRig>();
     }
     void cleanup() {
         m_window.reset();
+        m_rig.reset();
         QGuiApplication::setPalette(QPalette());
     }
 
@@ -109,56 +122,47 @@ private slots:
         QTest::addColumn<QString>("picture");
 
         QTest::newRow("pairing, no code yet")
-            << Setter([](FakeModel&) {}) << QStringList{"qrView", "pairingBusy", "useEmail"}
+            << Setter(signedOut) << QStringList{"qrView", "pairingBusy", "useEmail"}
             << QStringList{"qrCode", "pairError", "footer", "emailView", "signedInPanel", "commands"}
             << QString();
-        QTest::newRow("pairing, code shown")
-            << Setter([](FakeModel& m) { m.pairingLink = sampleLink; })
-            << QStringList{"qrView", "qrCode", "useEmail"}
-            << QStringList{"pairingBusy", "pairError", "footer"} << QStringLiteral("qr-view");
-        QTest::newRow("pairing, code shown, with an error") << Setter([](FakeModel& m) {
-            m.pairingLink = sampleLink;
-            m.pairError = QStringLiteral("Couldn't reach Velotta. Check your connection and try again.");
+        QTest::newRow("pairing, code shown") << Setter([](ModelRig& r) {
+            r.offerPairing(sampleLink);
+            return signedOut(r);
+        }) << QStringList{"qrView", "qrCode", "useEmail"}
+                                             << QStringList{"pairingBusy", "pairError", "footer"}
+                                             << QStringLiteral("qr-view");
+        QTest::newRow("pairing, code shown, with an error") << Setter([](ModelRig& r) {
+            r.offerPairingThenFail(sampleLink);
+            return signedOut(r);
         }) << QStringList{"qrCode", "pairError"} << QStringList{"pairingBusy", "footer"}
                                                             << QString();
         QTest::newRow("e-mail: address")
-            << Setter([](FakeModel& m) { m.useEmail = true; })
+            << Setter([](ModelRig& r) { return r.emailForm(); })
             << QStringList{"emailView", "emailField", "sendCode", "scanInstead"}
             << QStringList{"qrView", "codeField", "passwordField", "anotherEmail", "signInError", "footer"}
             << QString();
-        QTest::newRow("e-mail: code, with an error") << Setter([](FakeModel& m) {
-            m.useEmail = true;
-            m.stage = 1;
-            m.email = QStringLiteral("rider@example.com");
-            m.code = QStringLiteral("123 456");
-            m.signInError = QStringLiteral("That code didn't work. Check it and try again, or ask for a "
-                                           "new one.");
-        }) << QStringList{"codeField", "verifyCode", "anotherEmail", "signInError"}
-                                                     << QStringList{"emailField", "passwordField",
-                                                                    "scanInstead", "footer"}
-                                                     << QStringLiteral("code-error");
-        QTest::newRow("e-mail: password") << Setter([](FakeModel& m) {
-            m.useEmail = true;
-            m.stage = 2;
-        }) << QStringList{"passwordField", "verifyPassword", "anotherEmail"}
+        QTest::newRow("e-mail: code, with an error")
+            << Setter([](ModelRig& r) { return r.codeStep(QStringLiteral("123 456"), true); })
+            << QStringList{"codeField", "verifyCode", "anotherEmail", "signInError"}
+            << QStringList{"emailField", "passwordField", "scanInstead", "footer"}
+            << QStringLiteral("code-error");
+        QTest::newRow("e-mail: password") << Setter([](ModelRig& r) { return r.passwordStep(); })
+                                          << QStringList{"passwordField", "verifyPassword", "anotherEmail"}
                                           << QStringList{"emailField", "codeField", "footer"} << QString();
         QTest::newRow("signed in, idle, open at login off")
-            << Setter([](FakeModel& m) {
-                   m.setSignedIn();
-                   m.openAtLogin = false;
-               })
-            << QStringList{"signedInPanel", "statusLabel", "openAtLogin", "openAtLoginWarning",
-                           "footer",        "done",        "signOut"}
+            << Setter([](ModelRig& r) { return r.signedIn(ModelRig::riderEmail(), 3, false); })
+            << QStringList{"signedInPanel", "statusLabel", "openAtLogin", "openAtLoginWarning",  "footer",
+                           "done",          "signOut",     "ridesLink",   "notificationsEnabled"}
             << QStringList{"qrView", "emailView", "progressBar", "sendingCount", "commands"}
             << QStringLiteral("signed-in-idle-warning");
-        QTest::newRow("signed in, sending") << Setter([](FakeModel& m) {
-            m.setSignedIn();
-            m.sending = true;
-            m.sendingDone = 2;
-            m.sendingTotal = 10;
-        }) << QStringList{"progressBar", "sendingCount", "sendingNote", "openAtLogin", "footer"}
-                                            << QStringList{"statusLabel", "openAtLoginWarning"}
-                                            << QStringLiteral("signed-in-sending");
+        QTest::newRow("signed in, sending")
+            << Setter([](ModelRig& r) { return r.signedIn() && r.sending(2, 10); })
+            << QStringList{"progressBar", "sendingCount", "sendingNote", "openAtLogin", "footer"}
+            << QStringList{"statusLabel", "openAtLoginWarning"} << QStringLiteral("signed-in-sending");
+        QTest::newRow("signed in, a ride waits")
+            << Setter([](ModelRig& r) { return r.signedIn() && r.offline(); })
+            << QStringList{"statusLabel", "ridesLink", "openAtLogin", "footer"}
+            << QStringList{"progressBar", "openAtLoginWarning"} << QStringLiteral("signed-in-offline");
     }
 
     void statesShowTheirParts() {
@@ -167,13 +171,25 @@ private slots:
         QFETCH(QStringList, hidden);
         QFETCH(QString, picture);
         open(state);
+        // What comes from the server (the pairing) arrives after the window opened.
         for (const QString& name : shown) {
-            QVERIFY2(shows(name), qPrintable(name + QStringLiteral(" is not shown")));
+            QTRY_VERIFY2(shows(name), qPrintable(name + QStringLiteral(" is not shown")));
         }
         for (const QString& name : hidden) {
             QVERIFY2(!shows(name), qPrintable(name + QStringLiteral(" is shown")));
         }
         QCOMPARE(m_window->window()->width(), SetupWindow::width);
+        // The texts are the model's own.
+        if (shows(QStringLiteral("statusLabel"))) {
+            QCOMPARE(text(QStringLiteral("statusText")), model().statusLine());
+        }
+        if (shows(QStringLiteral("signInError"))) {
+            QCOMPARE(text(QStringLiteral("signInError")), model().signInFlow()->errorText());
+        }
+        if (shows(QStringLiteral("pairError"))) {
+            QCOMPARE(text(QStringLiteral("pairError")),
+                     QStringLiteral("Couldn't reach Velotta. Check your connection and try again."));
+        }
         if (!picture.isEmpty()) {
             screenshot(picture);
         }
@@ -199,13 +215,10 @@ private slots:
         QFETCH(QString, count);
         QFETCH(QString, timeLeft);
         QFETCH(bool, minimumFill);
-        open([&](FakeModel& m) {
-            m.setSignedIn();
-            m.sending = true;
-            m.sendingDone = done;
-            m.sendingTotal = total;
-        });
+        open([&](ModelRig& r) { return r.signedIn() && r.sending(done, total); });
         QCOMPARE(text(QStringLiteral("sendingCount")), count);
+        // The same words as the model's status line, which the tray shows.
+        QCOMPARE(model().statusLine(), count);
         QVERIFY(text(QStringLiteral("sendingNote"))
                     .startsWith(timeLeft +
                                 QStringLiteral(" You can close this window. Velotta Sync keeps sending "
@@ -217,29 +230,30 @@ private slots:
 
     // The check mark only beside a line that says all is well; a problem gets the red mark.
     void statusSymbolFollowsTheModel() {
-        open([](FakeModel& m) {
-            m.setSignedIn();
-            m.statusLine = QStringLiteral("Velotta can't be reached right now");
-            m.statusAllGood = false;
-        });
+        open([](ModelRig& r) { return r.signedIn() && r.offline(); });
+        QVERIFY(text(QStringLiteral("statusText"))
+                    .startsWith(QStringLiteral("Velotta can't be reached right now")));
         QCOMPARE(item(QStringLiteral("statusIcon"))->property("name").toString(),
                  QStringLiteral("exclamation-circle"));
-        m_model.statusLine = QStringLiteral("3 Zwift rides in Velotta");
-        m_model.statusAllGood = true;
-        m_model.announce();
+        QVERIFY(m_rig->pass()); // the server answers again: the waiting ride goes
+        QCOMPARE(text(QStringLiteral("statusText")), QStringLiteral("4 Zwift rides in Velotta"));
         QCOMPARE(item(QStringLiteral("statusIcon"))->property("name").toString(),
                  QStringLiteral("check-circle"));
     }
 
     void accountLine() {
-        open([](FakeModel& m) {
-            m.setSignedIn();
-            m.signedInEmail.clear();
-        });
+        open([](ModelRig& r) { return r.signedIn(std::nullopt); });
         QCOMPARE(text(QStringLiteral("account")), QStringLiteral("Signed in"));
-        m_model.signedInEmail = QStringLiteral("rider@example.com");
-        m_model.announce();
-        QCOMPARE(text(QStringLiteral("account")), QStringLiteral("rider@example.com"));
+        // Signed out, then in again with an address: the line follows.
+        model().signOut();
+        QTRY_VERIFY(shows(QStringLiteral("qrView")));
+        // The backend heard of the sign-out and the pairing asked for a code before the server is
+        // scripted for the code.
+        QTRY_COMPARE(m_rig->requestsTo("/auth/v1/logout"), 1);
+        QTRY_COMPARE(m_rig->requestsTo("/functions/v1/mac-pair"), 1);
+        QVERIFY(m_rig->codeStep(QStringLiteral("123456")));
+        QVERIFY(m_rig->verifyCode());
+        QTRY_COMPARE(text(QStringLiteral("account")), QStringLiteral("rider@example.com"));
     }
 
     void buttonsFollowTheirFields_data() {
@@ -247,18 +261,18 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("enabled");
         const auto email = [](const QString& address, bool working = false) {
-            return Setter([=](FakeModel& m) {
-                m.useEmail = true;
-                m.email = address;
-                m.working = working;
+            return Setter([=](ModelRig& r) {
+                if (!r.emailForm(address)) {
+                    return false;
+                }
+                if (working) {
+                    r.model->signInFlow()->sendCode(); // the server does not answer
+                }
+                return r.model->signInFlow()->working() == working;
             });
         };
         const auto code = [](const QString& typed) {
-            return Setter([=](FakeModel& m) {
-                m.useEmail = true;
-                m.stage = 1;
-                m.code = typed;
-            });
+            return Setter([=](ModelRig& r) { return r.codeStep(typed); });
         };
         QTest::newRow("address without at sign")
             << email(QStringLiteral("rider.example.com")) << "sendCode" << false;
@@ -270,10 +284,8 @@ private slots:
         QTest::newRow("five digits") << code(QStringLiteral("12345")) << "verifyCode" << false;
         QTest::newRow("Arabic-Indic digits")
             << code(QStringLiteral("\u0661\u0662\u0663\u0664\u0665\u0666")) << "verifyCode" << true;
-        QTest::newRow("empty password") << Setter([](FakeModel& m) {
-            m.useEmail = true;
-            m.stage = 2;
-        }) << "verifyPassword" << false;
+        QTest::newRow("empty password")
+            << Setter([](ModelRig& r) { return r.passwordStep(); }) << "verifyPassword" << false;
     }
 
     void buttonsFollowTheirFields() {
@@ -286,36 +298,33 @@ private slots:
 
     // Return in a field starts the operation even while its button is disabled.
     void returnInFieldStartsTheOperation() {
-        open([](FakeModel& m) {
-            m.useEmail = true;
-            m.stage = 1;
-            m.code = QStringLiteral("12345");
-        });
+        open([](ModelRig& r) { return r.codeStep(QStringLiteral("12345")); });
+        QCOMPARE(m_rig->verifyRequests(), 0);
         QQuickItem* field = item(QStringLiteral("codeField"));
         field->forceActiveFocus();
         QTest::keyClick(m_window->window(), Qt::Key_Return);
-        QCOMPARE(m_model.verifies, 1);
+        QTRY_COMPARE(m_rig->verifyRequests(), 1);
     }
 
     // The pairing job runs while the QR view is on screen and stops when it leaves.
     void pairingRunsWhileQrViewShows() {
-        open([](FakeModel&) {});
-        QCOMPARE(m_model.pairingsStarted, 1);
-        m_model.useEmail = true;
-        m_model.announce();
-        QCOMPARE(m_model.pairingsStopped, 1);
-        m_model.useEmail = false;
-        m_model.announce();
-        QCOMPARE(m_model.pairingsStarted, 2);
+        open(signedOut);
+        QCOMPARE(m_rig->pairingStarts(), 1);
+        QTRY_COMPARE(m_rig->requestsTo("/functions/v1/mac-pair"), 1);
+        model().signInFlow()->setUseEmail(true);
+        QCOMPARE(m_rig->pairingStops(), 1);
+        model().signInFlow()->setUseEmail(false);
+        QCOMPARE(m_rig->pairingStarts(), 2);
         QSignalSpy closed(m_window.get(), &SetupWindow::closed);
         m_window->close();
         QVERIFY(closed.wait());
-        QVERIFY(m_model.pairingsStopped >= 2);
+        QVERIFY(m_rig->pairingStops() >= 2);
+        QVERIFY(!model().phonePairing()->isRunning());
     }
 
     // Closing drops the whole scene; showing again builds a new one, one window at a time.
     void closingDropsTheScene() {
-        open([](FakeModel&) {});
+        open(signedOut);
         QPointer<QQuickWindow> first = m_window->window();
         m_window->show(); // already open: brought forward, not duplicated
         QCOMPARE(m_window->window(), first.data());
@@ -339,23 +348,28 @@ private slots:
 
     // The checkbox shows what the system reports, not what was asked for.
     void openAtLoginShowsTheSystemState() {
-        open([](FakeModel& m) {
-            m.setSignedIn();
-            m.openAtLogin = false;
-            m.loginItemFollows = false;
-        });
+        open([](ModelRig& r) { return r.signedIn(ModelRig::riderEmail(), 3, false) && r.refuseLoginItem(); });
         QQuickItem* box = item(QStringLiteral("openAtLogin"));
         QMetaObject::invokeMethod(box, "toggle");
         QMetaObject::invokeMethod(box, "toggled");
-        QCOMPARE(m_model.openAtLoginAsked, QList<bool>{true});
         QCOMPARE(box->property("checked").toBool(), false);
+        QVERIFY(!model().openAtLogin());
         QVERIFY(shows(QStringLiteral("openAtLoginWarning")));
+        // Once the system takes the entry, the same click turns it on.
+        QVERIFY(QDir(m_rig->loginItem->filePath()).removeRecursively());
+        QMetaObject::invokeMethod(box, "toggle");
+        QMetaObject::invokeMethod(box, "toggled");
+        QVERIFY(m_rig->loginItem->isEnabled());
+        QVERIFY(model().openAtLogin());
+        QCOMPARE(box->property("checked").toBool(), true);
+        QVERIFY(!shows(QStringLiteral("openAtLoginWarning")));
     }
 
     void signOutShowsTheQrView() {
         open(signedIn);
         QMetaObject::invokeMethod(item(QStringLiteral("signOut")), "clicked");
-        QCOMPARE(m_model.signOuts, 1);
+        QVERIFY(!model().signedIn());
+        QTRY_COMPARE(m_rig->requestsTo("/auth/v1/logout"), 1); // the backend is told too
         QVERIFY(shows(QStringLiteral("qrView")));
         QVERIFY(!shows(QStringLiteral("footer")));
     }
@@ -380,10 +394,9 @@ private slots:
         if (demo) {
             qputenv("VELOTTA_DEMO", "");
         }
-        if (isSetUp) {
-            m_model.setSignedIn();
-        }
-        m_window = std::make_unique<SetupWindow>(&m_model, trayless);
+        QVERIFY(isSetUp ? signedIn(*m_rig) : signedOut(*m_rig));
+        QCOMPARE(model().isSetUp(), isSetUp);
+        makeWindow(trayless);
         m_window->show();
         QCOMPARE(m_window->isOpen(), opens);
         QVERIFY(m_window->hasAppeared());
@@ -400,26 +413,29 @@ private slots:
             QVERIFY2(shows(QString::fromLatin1(name)), name);
         }
         QCOMPARE(text(QStringLiteral("chooseFolder")), QStringLiteral("Change Zwift folder\u2026"));
+        screenshot(QStringLiteral("no-tray-window"));
+        const int passes = m_rig->passesFinished();
         QSignalSpy quit(m_window.get(), &SetupWindow::quitRequested);
         QMetaObject::invokeMethod(item(QStringLiteral("syncNow")), "clicked");
         QMetaObject::invokeMethod(item(QStringLiteral("quit")), "clicked");
-        QTRY_COMPARE(m_model.syncs, 1);
+        QTRY_COMPARE(m_rig->passesFinished(), passes + 1);
         QCOMPARE(quit.size(), 1);
-        screenshot(QStringLiteral("no-tray-window"));
     }
 
     void darkTheme() {
         QGuiApplication::setPalette(darkPalette());
-        open([](FakeModel& m) { m.pairingLink = sampleLink; });
+        open([](ModelRig& r) {
+            r.offerPairing(sampleLink);
+            return signedOut(r);
+        });
+        QTRY_VERIFY(shows(QStringLiteral("qrCode")));
         const QImage picture = m_window->window()->grabWindow();
         // The window's background follows the desktop's dark palette.
         QVERIFY(QColor(picture.pixel(5, 5)).lightness() < 80);
         screenshot(QStringLiteral("dark-theme"));
         m_window.reset();
-        open([](FakeModel& m) {
-            m.setSignedIn();
-            m.openAtLogin = false;
-        });
+        m_rig = std::make_unique<ModelRig>();
+        open([](ModelRig& r) { return r.signedIn(ModelRig::riderEmail(), 3, false); });
         screenshot(QStringLiteral("dark-theme-signed-in"));
     }
 };

@@ -3,8 +3,8 @@
 // would switches the window to the signed-in panel. Starts its own Xvfb and trayer and stops them
 // afterwards. Needs the private session of scripts/with-test-session (the program keeps its sign-in
 // in the keyring).
-#include "devbackendprocess.h"
-#include "httpclient.h"
+#include "support/standin/devbackendprocess.h"
+#include "support/standin/httpclient.h"
 #include "support/traydesktop.h"
 
 #include <QDir>

@@ -8,9 +8,9 @@
 // With VELOTTA_SCREENSHOT_DIR set and a real display, primaryScreen() also saves a picture of the
 // whole screen with the window on it, e.g. under `Xvfb :7 -screen 0 1366x768x24` with DISPLAY=:7
 // QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1.5.
-#include "../support/quickitems.h"
 #include "app/ridelistmodel.h"
-#include "fakemodel.h"
+#include "support/app/modelrig.h"
+#include "support/quickitems.h"
 #include "ui/rideswindow.h"
 #include "ui/setupwindow.h"
 
@@ -29,9 +29,10 @@
 #include <functional>
 
 using namespace velotta;
-using velotta::test::FakeModel;
-using Setter = std::function<void(FakeModel&)>;
-using Pressed = std::function<bool(const FakeModel&, const SetupWindow&)>;
+using velotta::test::ModelRig;
+// Brings the rig's model into a state; false when it never gets there.
+using Setter = std::function<bool(ModelRig&)>;
+using Pressed = std::function<bool(const ModelRig&, const SetupWindow&)>;
 
 Q_DECLARE_METATYPE(Setter)
 Q_DECLARE_METATYPE(Pressed)
@@ -132,15 +133,18 @@ RideHistory someRides() {
 class TestWindowFit : public QObject {
     Q_OBJECT
 
-    FakeModel m_model;
+    std::unique_ptr<ModelRig> m_rig;
     std::unique_ptr<SetupWindow> m_setup;
 
     // The setup window open on a model in the given state, moved to the named screen.
     QQuickWindow* openSetup(const Setter& state, const QString& screenName, bool trayless = false) {
         pointAt(screenName);
-        m_setup = std::make_unique<SetupWindow>(&m_model, trayless);
-        state(m_model);
-        m_model.announce();
+        if (!state(*m_rig)) {
+            qWarning("the model did not reach the state");
+            return nullptr;
+        }
+        m_setup = std::make_unique<SetupWindow>(m_rig->model.get(), trayless);
+        m_setup->setRides(m_rig->book->list());
         m_setup->show();
         if (!m_setup->isOpen()) {
             m_setup->show(); // a set-up rider's first showing closes at once
@@ -177,10 +181,12 @@ private slots:
     }
     void init() {
         qunsetenv("VELOTTA_DEMO");
-        m_model.~FakeModel();
-        new (&m_model) FakeModel;
+        m_rig = std::make_unique<ModelRig>();
     }
-    void cleanup() { m_setup.reset(); }
+    void cleanup() {
+        m_setup.reset();
+        m_rig.reset();
+    }
 
     void setupWindow_data() {
         QTest::addColumn<Setter>("state");
@@ -189,40 +195,25 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<Pressed>("pressed");
 
-        const Setter qr = [](FakeModel& m) {
-            m.pairingLink = QStringLiteral("https://velotta.app/pair?c=7G4KQ2MX9PZ3");
+        const Setter qr = [](ModelRig& r) {
+            r.offerPairing(QStringLiteral("https://velotta.app/pair?c=7G4KQ2MX9PZ3"));
+            r.make();
+            return true;
         };
-        const Setter address = [](FakeModel& m) {
-            m.useEmail = true;
-            m.email = QStringLiteral("rider@example.com");
+        const Setter address = [](ModelRig& r) { return r.emailForm(ModelRig::riderEmail()); };
+        const Setter code = [](ModelRig& r) { return r.codeStep(QStringLiteral("123 456"), true); };
+        const Setter password = [](ModelRig& r) { return r.passwordStep(QStringLiteral("review-password")); };
+        const Setter idle = [](ModelRig& r) { return r.signedIn(ModelRig::riderEmail(), 3, false); };
+        const Setter sending = [](ModelRig& r) { return r.signedIn() && r.sending(2, 10); };
+        // The counts start when the window has opened (markRequests).
+        const Pressed emailChosen = [](const ModelRig& r, const SetupWindow&) {
+            return r.model->signInFlow()->useEmail();
         };
-        const Setter code = [](FakeModel& m) {
-            m.useEmail = true;
-            m.stage = 1;
-            m.email = QStringLiteral("rider@example.com");
-            m.code = QStringLiteral("123 456");
-            m.signInError =
-                QStringLiteral("That code didn't work. Check it and try again, or ask for a new one.");
+        const Pressed codeSent = [](const ModelRig& r, const SetupWindow&) { return r.codeRequests() == 1; };
+        const Pressed verified = [](const ModelRig& r, const SetupWindow&) {
+            return r.verifyRequests() == 1;
         };
-        const Setter password = [](FakeModel& m) {
-            m.useEmail = true;
-            m.stage = 2;
-            m.password = QStringLiteral("review-password");
-        };
-        const Setter idle = [](FakeModel& m) {
-            m.setSignedIn();
-            m.openAtLogin = false;
-        };
-        const Setter sending = [](FakeModel& m) {
-            m.setSignedIn();
-            m.sending = true;
-            m.sendingDone = 2;
-            m.sendingTotal = 10;
-        };
-        const Pressed emailChosen = [](const FakeModel& m, const SetupWindow&) { return m.useEmail; };
-        const Pressed codeSent = [](const FakeModel& m, const SetupWindow&) { return m.codesSent == 1; };
-        const Pressed verified = [](const FakeModel& m, const SetupWindow&) { return m.verifies == 1; };
-        const Pressed closed = [](const FakeModel&, const SetupWindow& w) { return !w.isOpen(); };
+        const Pressed closed = [](const ModelRig&, const SetupWindow& w) { return !w.isOpen(); };
 
         QTest::newRow("QR, 400 px") << qr << false << "short"
                                     << "useEmail" << emailChosen;
@@ -288,25 +279,23 @@ private slots:
         QVERIFY2(target && target->isVisible(), qPrintable(button));
         QVERIFY2(tabTo(window, target), qPrintable(button + QStringLiteral(" is not reached with Tab")));
         QTRY_VERIFY2(seen(window, target), qPrintable(button + QStringLiteral(" is not in view")));
+        m_rig->markRequests();
         QTest::keyClick(window, Qt::Key_Space);
-        QTRY_VERIFY(pressed(m_model, *m_setup));
+        QTRY_VERIFY(pressed(*m_rig, *m_setup));
     }
 
     // A sign-in that moves on (a code was sent) keeps the window inside its screen: the height
     // follows the content, never past the room there is.
     void followsTheContent() {
-        QQuickWindow* window = openSetup([](FakeModel& m) { m.useEmail = true; }, "short");
+        QQuickWindow* window = openSetup([](ModelRig& r) { return r.emailForm(); }, "short");
         QVERIFY(window);
         const int room = roomOn(window);
         QVERIFY(window->height() <= room);
-        m_model.stage = 1;
-        m_model.email = QStringLiteral("rider@example.com");
-        m_model.signInError =
-            QStringLiteral("That code didn't work. Check it and try again, or ask for a new one.");
-        m_model.announce();
+        QVERIFY(m_rig->codeStep(QStringLiteral("123 456"), true));
+        QTRY_VERIFY(find(window->contentItem(), "signInError") &&
+                    find(window->contentItem(), "signInError")->isVisible());
         QTRY_VERIFY(window->height() <= room);
-        m_model.setSignedIn();
-        m_model.announce();
+        QVERIFY(m_rig->verifyCode());
         QTRY_VERIFY(find(window->contentItem(), "done") && find(window->contentItem(), "done")->isVisible());
         QVERIFY(window->height() <= room);
         QTRY_VERIFY(seen(window, find(window->contentItem(), "done")));
@@ -353,12 +342,7 @@ private slots:
 
     // Whatever the primary screen is: the window, sending, fits it with "Done" in view.
     void primaryScreen() {
-        const auto sending = [](FakeModel& m) {
-            m.setSignedIn();
-            m.sending = true;
-            m.sendingDone = 2;
-            m.sendingTotal = 10;
-        };
+        const auto sending = [](ModelRig& r) { return r.signedIn() && r.sending(2, 10); };
         QQuickWindow* window = openSetup(sending, QGuiApplication::primaryScreen()->name());
         QVERIFY(window);
         QTRY_VERIFY(window->height() <= roomOn(window));

@@ -1,6 +1,6 @@
-#include "httpclient.h"
+#include "support/standin/httpclient.h"
 
-#include "devbackendprocess.h"
+#include "support/standin/devbackendprocess.h"
 
 #include <QBuffer>
 #include <QJsonDocument>

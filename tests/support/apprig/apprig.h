@@ -1,6 +1,7 @@
 #pragma once
 
-#include "appprocess.h"
+#include "support/apprig/appprocess.h"
+#include "support/standin/devbackendprocess.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -96,7 +97,7 @@ public:
 private:
     QTemporaryDir m_home;
     QTemporaryDir m_backendState;
-    std::unique_ptr<AppProcess> m_backend;
+    std::unique_ptr<DevBackendProcess> m_backend;
     QString m_origin;
     QProcessEnvironment m_base = QProcessEnvironment::systemEnvironment();
     QNetworkAccessManager m_network;

@@ -1,4 +1,4 @@
-#include "apprig.h"
+#include "support/apprig/apprig.h"
 
 #include "platform/keychainstore.h"
 
@@ -26,20 +26,15 @@ QString AppRig::start() {
         return QStringLiteral("cannot make the runtime folder private");
     }
 
-    m_backend = std::make_unique<AppProcess>(QStringLiteral(VELOTTA_DEVBACKEND_PROGRAM),
-                                             QStringList{QStringLiteral("--port"), QStringLiteral("0"),
-                                                         QStringLiteral("--anon-key"), anonKey(),
-                                                         QStringLiteral("--state"), m_backendState.path()},
-                                             QProcessEnvironment::systemEnvironment());
-    if (!m_backend->start()) {
-        return QStringLiteral("velotta-devbackend did not start");
+    // No review account: these runs sign in by pairing only.
+    m_backend =
+        std::make_unique<DevBackendProcess>(QStringList{QStringLiteral("--anon-key"), anonKey(),
+                                                        QStringLiteral("--state"), m_backendState.path()},
+                                            QString());
+    if (QString problem; !m_backend->start(&problem)) {
+        return QStringLiteral("velotta-devbackend did not start: ") + problem;
     }
-    const auto listening =
-        m_backend->waitForLine(QStringLiteral("^listening on (http://127\\.0\\.0\\.1:\\d+)$"));
-    if (!listening) {
-        return QStringLiteral("velotta-devbackend is not listening:\n") + m_backend->errors();
-    }
-    m_origin = listening->captured(1);
+    m_origin = m_backend->origin();
     KeychainStore store{QUrl(m_origin)};
     store.save(std::nullopt);
     if (store.lookup().state != SessionStore::Lookup::State::empty) {
@@ -51,7 +46,11 @@ QString AppRig::start() {
 std::optional<int> AppRig::stop() {
     std::optional<int> status = 0;
     if (m_backend) {
-        status = m_backend->stop(SIGTERM);
+        if (const int code = m_backend->stop(SIGTERM); code >= 0) {
+            status = code;
+        } else {
+            status.reset(); // crashed or did not end
+        }
         m_backend.reset();
     }
     if (!m_origin.isEmpty()) {

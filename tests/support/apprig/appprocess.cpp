@@ -1,4 +1,4 @@
-#include "appprocess.h"
+#include "support/apprig/appprocess.h"
 
 #include <sys/prctl.h>
 

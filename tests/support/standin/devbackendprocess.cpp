@@ -1,4 +1,4 @@
-#include "devbackendprocess.h"
+#include "support/standin/devbackendprocess.h"
 
 #include <QProcessEnvironment>
 
