@@ -192,7 +192,8 @@ class TestTrayMarkX11 : public QObject {
             return false;
         }
         reading = read(screen(*rect), colour);
-        return reading.needed > 0 && reading.inColour >= reading.needed / 2 && reading.standing >= reading.needed;
+        return reading.needed > 0 && reading.inColour >= reading.needed / 2 &&
+               reading.standing >= reading.needed;
     }
 
 private slots:
