@@ -38,8 +38,10 @@ bool RideDetails::fill(RideHistory& history, const QString& folder, std::chrono:
             leftOver = true;
             return std::nullopt;
         }
-        const auto summary =
-            RideSummaries::summariseFile(QFile::encodeName(folder + QLatin1Char('/') + ride.name));
+        // Opened by the bytes the listing found, not by the shown name: a name that is not valid
+        // UTF-8 only shows with replacement characters, and opening by that finds another file or none.
+        const QByteArray name = ride.rawName.isEmpty() ? QFile::encodeName(ride.name) : ride.rawName;
+        const auto summary = RideSummaries::summariseFile(QFile::encodeName(folder) + '/' + name);
         if (!summary) {
             return std::nullopt; // gone or swapped since the listing: tried again next time
         }

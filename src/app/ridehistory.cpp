@@ -122,6 +122,7 @@ RideHistory RideHistory::compute(const Ledger& ledger, const std::optional<QList
             listedKeys.insert(key);
             Ride ride;
             ride.name = file.name;
+            ride.rawName = file.rawName;
             ride.size = file.size;
             setDate(ride, file.modified);
             if (const auto status = ledger.status(key)) {

@@ -33,6 +33,8 @@ public:
     struct Ride {
         QString key; // the ledger key; empty for a file the ledger has no say on
         QString name;
+        // The name's bytes where they are not valid UTF-8 (name then cannot open the file), as listed.
+        QByteArray rawName{};
         qint64 size = 0;
         Instant date;              // when the ride was recorded, as well as we can tell
         bool dateFromName = false; // read from Zwift's file name rather than the file

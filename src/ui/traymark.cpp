@@ -128,6 +128,12 @@ Colours colours(std::optional<QColor> panel) {
     return {body, contrast(body, *panel) >= 4.5 ? QColor(Qt::transparent) : (light ? darkMark : lightMark)};
 }
 
+Colours forForeground(const QColor& foreground) {
+    QColor body = foreground.toRgb();
+    body.setAlpha(255);
+    return {body, QColor(Qt::transparent)};
+}
+
 QImage draw(const Colours& markColours, int pixels) {
     pixels = std::max(pixels, 1);
     QImage body = shape(markColours.body, pixels);
@@ -156,7 +162,11 @@ bool desktopRecolours(const QString& desktop) {
 }
 
 QIcon make(const QString& desktop, std::optional<QColor> panel) {
-    return QIcon(new MarkEngine(colours(panel), desktopRecolours(desktop) ? themeName() : QString()));
+    return make(desktop, colours(panel));
+}
+
+QIcon make(const QString& desktop, const Colours& markColours) {
+    return QIcon(new MarkEngine(markColours, desktopRecolours(desktop) ? themeName() : QString()));
 }
 
 const QIcon& image() {

@@ -4,6 +4,7 @@
 #include "app/ridelistmodel.h"
 #include "ui/abouttext.h"
 #include "ui/traymark.h"
+#include "ui/traypanel.h"
 #include "updates/updates.h"
 
 #include <QCoreApplication>
@@ -47,8 +48,23 @@ TrayMenu::~TrayMenu() = default;
 
 void TrayMenu::show() {
     m_icon->show();
+    // The tray host is known once the item is shown; its colours are read then and followed.
+    if (!m_panel) {
+        m_panel = TrayPanel::create();
+        connect(m_panel.get(), &TrayPanel::foregroundChanged, this, &TrayMenu::updateIcon);
+        updateIcon();
+    }
     // Tests and benchmarks wait for this line (QT_LOGGING_RULES="velotta.ui.tray.info=true").
     qCInfo(lcTray) << "tray icon shown";
+}
+
+void TrayMenu::updateIcon() {
+    if (const auto foreground = m_panel ? m_panel->foreground() : std::nullopt) {
+        m_icon->setIcon(TrayMark::make(qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+                                       TrayMark::forForeground(*foreground)));
+    } else {
+        m_icon->setIcon(TrayMark::image());
+    }
 }
 
 bool TrayMenu::isVisible() const {

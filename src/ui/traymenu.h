@@ -14,6 +14,7 @@ namespace velotta {
 
 class AppModel;
 class RideListModel;
+class TrayPanel;
 
 // The tray item: the mark and a menu drawn from MenuContent, built again whenever the app model's
 // status, last check or set-up state changes.
@@ -41,12 +42,15 @@ protected:
 private:
     void rebuild();
     void showAbout();
+    // The mark in the colour the tray host asks for, where it says; otherwise the mark for any panel.
+    void updateIcon();
 
     AppModel& m_model;
     QString m_versionLine;
     QPointer<QMessageBox> m_about;
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_icon;
+    std::unique_ptr<TrayPanel> m_panel;
     QList<MenuContent::Element> m_elements;
     RideListModel* m_rides = nullptr;
 };

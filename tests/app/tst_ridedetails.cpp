@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace velotta;
 using velotta::test::FitWriter;
@@ -105,6 +107,44 @@ private slots:
         RideHistory history = RideHistory::compute(m_ledger, ReadyFiles::list(m_folder), now);
         QVERIFY(!details.fill(history, m_folder, std::chrono::seconds(60)));
         QVERIFY(!details.cached().find(key(QStringLiteral("ride1.fit"), ride(201).size())));
+    }
+
+    // A name that is not valid UTF-8 shows with replacement characters; its file is read by the bytes
+    // the listing found, not by the shown name, which may name another file or none.
+    void aNameThatIsNotUtf8IsSummarised() {
+        const QByteArray raw = QFile::encodeName(m_folder) + "/ride-\xff\xfe.fit";
+        const QByteArray data = ride(231);
+        const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, data.constData(), size_t(data.size())), ssize_t(data.size()));
+        ::close(fd);
+        // A valid name that reads as the shown one, holding another ride.
+        const QString shown = QStringLiteral("ride-\uFFFD\uFFFD.fit");
+        QFile lookalike(QDir(m_folder).filePath(shown));
+        QVERIFY(lookalike.open(QIODevice::WriteOnly));
+        lookalike.write(ride(199));
+        lookalike.close();
+
+        RideDetails details(m_cache);
+        RideHistory history = compute();
+        QVERIFY(!details.fill(history, m_folder, std::chrono::seconds(60)));
+        int seen = 0;
+        for (const auto& ride : history.rides()) {
+            if (!ride.name.startsWith(QStringLiteral("ride-"))) {
+                continue;
+            }
+            ++seen;
+            QVERIFY2(ride.summary, qPrintable(ride.key));
+            QCOMPARE(ride.summary->averageWatts.value_or(-1), ride.rawName.isEmpty() ? 199 : 231);
+        }
+        QCOMPARE(seen, 2);
+        // And kept under the ride's own key for the next look.
+        RideDetails later(m_cache);
+        RideHistory again = compute();
+        QVERIFY(!later.fill(again, QString(), std::chrono::seconds(60)));
+        for (const auto& ride : again.rides()) {
+            QVERIFY2(ride.summary, qPrintable(ride.key));
+        }
     }
 
 private:
