@@ -313,6 +313,7 @@
     </message>
     <message>
         <source>failed (attempt %1): %2; next try %3</source>
+        <extracomment>%1 is the attempt, %2 the reason, %3 a date and time.</extracomment>
         <translation>fehlgeschlagen (Versuch %1): %2; nächster Versuch %3</translation>
     </message>
     <message>
@@ -679,11 +680,11 @@ erreichbar (diese Fahrten werden später erneut versucht).</translation>
     </message>
     <message>
         <source>Signed in</source>
-        <extracomment>%1 is the rider&apos;s e-mail address.</extracomment>
         <translation>Angemeldet</translation>
     </message>
     <message>
         <source>Signed in as %1</source>
+        <extracomment>%1 is the rider&apos;s e-mail address.</extracomment>
         <translation>Angemeldet als %1</translation>
     </message>
     <message>
@@ -700,11 +701,12 @@ erreichbar (diese Fahrten werden später erneut versucht).</translation>
     </message>
     <message>
         <source>Pairing link: %1</source>
-        <extracomment>%1 is the code the phone shows, %2 a time of day.</extracomment>
+        <extracomment>%1 is the link the phone opens.</extracomment>
         <translation>Kopplungslink: %1</translation>
     </message>
     <message>
         <source>Pairing code: %1 (valid until %2)</source>
+        <extracomment>%1 is the code the phone shows, %2 a time of day.</extracomment>
         <translation>Kopplungscode: %1 (gültig bis %2)</translation>
     </message>
     <message>
@@ -790,11 +792,11 @@ erreichbar (diese Fahrten werden später erneut versucht).</translation>
     </message>
     <message>
         <source>Signed in</source>
-        <extracomment>%1 is the rider&apos;s e-mail address.</extracomment>
         <translation>Angemeldet</translation>
     </message>
     <message>
         <source>Signed in as %1</source>
+        <extracomment>%1 is the rider&apos;s e-mail address.</extracomment>
         <translation>Angemeldet als %1</translation>
     </message>
     <message>
@@ -874,12 +876,12 @@ erreichbar (diese Fahrten werden später erneut versucht).</translation>
     <message>
         <source>%1 km</source>
         <extracomment>A distance in kilometres.</extracomment>
-        <translation>%1 km</translation>
+        <translation>%1&#xa0;km</translation>
     </message>
     <message>
         <source>%1 mi</source>
         <extracomment>A distance in miles.</extracomment>
-        <translation>%1 mi</translation>
+        <translation>%1&#xa0;mi</translation>
     </message>
     <message>
         <source>%1:%2</source>
@@ -889,7 +891,7 @@ erreichbar (diese Fahrten werden später erneut versucht).</translation>
     <message>
         <source>%1 W</source>
         <extracomment>Average power in watts.</extracomment>
-        <translation>%1 W</translation>
+        <translation>%1&#xa0;W</translation>
     </message>
     <message>
         <source>Sent to Velotta on %1</source>
@@ -938,6 +940,11 @@ erreichbar (diese Fahrten werden später erneut versucht).</translation>
     <message>
         <source>The Zwift folder can&apos;t be read; showing the rides Velotta remembers</source>
         <translation>Der Zwift-Ordner kann nicht gelesen werden; angezeigt werden die Fahrten, die sich Velotta gemerkt hat</translation>
+    </message>
+    <message>
+        <source>%1.</source>
+        <extracomment>A reason given without a full stop, made a sentence; %1 is the reason.</extracomment>
+        <translation>%1.</translation>
     </message>
 </context>
 <context>

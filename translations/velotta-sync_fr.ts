@@ -21,15 +21,15 @@
     </message>
     <message>
         <source>Installed for you; a signed release keeps itself up to date.</source>
-        <translation>Installé pour vous ; une version signée se met à jour d’elle-même.</translation>
+        <translation>Installé pour vous&#x202f;; une version signée se met à jour d’elle-même.</translation>
     </message>
     <message>
         <source>When something goes wrong: &quot;velotta-sync --status&quot; in a terminal lists every ride and what became of it. Warnings go to the journal (&quot;journalctl --user -b | grep -i velotta&quot;); &quot;velotta-sync --verbose&quot; shows every step.</source>
-        <translation>En cas de problème : « velotta-sync --status » dans un terminal liste chaque sortie et ce qu’elle est devenue. Les avertissements vont dans le journal (« journalctl --user -b | grep -i velotta ») ; « velotta-sync --verbose » affiche chaque étape.</translation>
+        <translation>En cas de problème&#xa0;: «&#xa0;velotta-sync --status&#xa0;» dans un terminal liste chaque sortie et ce qu’elle est devenue. Les avertissements vont dans le journal («&#xa0;journalctl --user -b | grep -i velotta&#xa0;»)&#x202f;; «&#xa0;velotta-sync --verbose&#xa0;» affiche chaque étape.</translation>
     </message>
     <message>
         <source>To report a problem, open an issue on the project&apos;s tracker with this version, your desktop and distribution, the output of &quot;velotta-sync --status&quot; and the log lines around the problem. The log never holds your sign-in.</source>
-        <translation>Pour signaler un problème, ouvrez un ticket sur le suivi des tickets du projet en indiquant cette version, votre bureau et votre distribution, le résultat de « velotta-sync --status » et les lignes du journal autour du problème. Le journal ne contient jamais vos identifiants de connexion.</translation>
+        <translation>Pour signaler un problème, ouvrez un ticket sur le suivi des tickets du projet en indiquant cette version, votre bureau et votre distribution, le résultat de «&#xa0;velotta-sync --status&#xa0;» et les lignes du journal autour du problème. Le journal ne contient jamais vos identifiants de connexion.</translation>
     </message>
 </context>
 <context>
@@ -85,7 +85,7 @@
     <message>
         <source>Velotta Sync is already running; it now uses %1 as the Zwift folder.</source>
         <extracomment>%1 is a folder&apos;s path.</extracomment>
-        <translation>Velotta Sync est déjà en cours d’exécution ; il utilise désormais %1 comme dossier Zwift.</translation>
+        <translation>Velotta Sync est déjà en cours d’exécution&#x202f;; il utilise désormais %1 comme dossier Zwift.</translation>
     </message>
     <message>
         <source>the running Velotta Sync did not accept %1 as the Zwift folder</source>
@@ -95,20 +95,20 @@
     <message>
         <source>Velotta Sync is already running but did not answer; %1 was not taken (stop it, then start again with --folder)</source>
         <extracomment>%1 is a folder&apos;s path.</extracomment>
-        <translation>Velotta Sync est déjà en cours d’exécution mais n’a pas répondu ; %1 n’a pas été pris en compte (arrêtez-le, puis relancez avec --folder)</translation>
+        <translation>Velotta Sync est déjà en cours d’exécution mais n’a pas répondu&#x202f;; %1 n’a pas été pris en compte (arrêtez-le, puis relancez avec --folder)</translation>
     </message>
     <message numerus="yes">
         <source>%n ride(s) is/are due again; the running Velotta Sync sends it/them once it is set up (signed in, with a Zwift folder)</source>
         <translation>
-            <numerusform>%n sortie est de nouveau à envoyer ; le Velotta Sync en cours d’exécution l’enverra une fois configuré (connecté, avec un dossier Zwift)</numerusform>
-            <numerusform>%n sorties sont de nouveau à envoyer ; le Velotta Sync en cours d’exécution les enverra une fois configuré (connecté, avec un dossier Zwift)</numerusform>
+            <numerusform>%n sortie est de nouveau à envoyer&#x202f;; le Velotta Sync en cours d’exécution l’enverra une fois configuré (connecté, avec un dossier Zwift)</numerusform>
+            <numerusform>%n sorties sont de nouveau à envoyer&#x202f;; le Velotta Sync en cours d’exécution les enverra une fois configuré (connecté, avec un dossier Zwift)</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n ride(s) is/are due again; the running Velotta Sync sends it/them now</source>
         <translation>
-            <numerusform>%n sortie est de nouveau à envoyer ; le Velotta Sync en cours d’exécution l’envoie maintenant</numerusform>
-            <numerusform>%n sorties sont de nouveau à envoyer ; le Velotta Sync en cours d’exécution les envoie maintenant</numerusform>
+            <numerusform>%n sortie est de nouveau à envoyer&#x202f;; le Velotta Sync en cours d’exécution l’envoie maintenant</numerusform>
+            <numerusform>%n sorties sont de nouveau à envoyer&#x202f;; le Velotta Sync en cours d’exécution les envoie maintenant</numerusform>
         </translation>
     </message>
     <message>
@@ -118,15 +118,15 @@
     </message>
     <message>
         <source>Velotta Sync is running a one-off job; run --retry again when it has ended</source>
-        <translation>Velotta Sync exécute une tâche ponctuelle ; relancez --retry quand elle sera terminée</translation>
+        <translation>Velotta Sync exécute une tâche ponctuelle&#x202f;; relancez --retry quand elle sera terminée</translation>
     </message>
     <message>
         <source>Velotta Sync is already running but did not answer; nothing was made due (stop it, then run --retry again)</source>
-        <translation>Velotta Sync est déjà en cours d’exécution mais n’a pas répondu ; aucune sortie n’a été remise à envoyer (arrêtez-le, puis relancez --retry)</translation>
+        <translation>Velotta Sync est déjà en cours d’exécution mais n’a pas répondu&#x202f;; aucune sortie n’a été remise à envoyer (arrêtez-le, puis relancez --retry)</translation>
     </message>
     <message>
         <source>Velotta Sync is running a one-off job; run --status again when it has ended</source>
-        <translation>Velotta Sync exécute une tâche ponctuelle ; relancez --status quand elle sera terminée</translation>
+        <translation>Velotta Sync exécute une tâche ponctuelle&#x202f;; relancez --status quand elle sera terminée</translation>
     </message>
     <message>
         <source>Velotta Sync is already running but did not answer (stop it, then run --status again)</source>
@@ -138,15 +138,15 @@
     </message>
     <message>
         <source>Velotta Sync is already running; it was asked to show itself.</source>
-        <translation>Velotta Sync est déjà en cours d’exécution ; il lui a été demandé de s’afficher.</translation>
+        <translation>Velotta Sync est déjà en cours d’exécution&#x202f;; il lui a été demandé de s’afficher.</translation>
     </message>
     <message>
         <source>Velotta Sync is already running; stop it first</source>
-        <translation>Velotta Sync est déjà en cours d’exécution ; arrêtez-le d’abord</translation>
+        <translation>Velotta Sync est déjà en cours d’exécution&#x202f;; arrêtez-le d’abord</translation>
     </message>
     <message>
         <source>no folder for the app&apos;s data (set HOME or XDG_DATA_HOME); the record of sent rides needs one</source>
-        <translation>aucun dossier pour les données de l’application (définissez HOME ou XDG_DATA_HOME) ; la liste des sorties envoyées en a besoin</translation>
+        <translation>aucun dossier pour les données de l’application (définissez HOME ou XDG_DATA_HOME)&#x202f;; la liste des sorties envoyées en a besoin</translation>
     </message>
     <message>
         <source>Velotta Sync %1, running without windows (Ctrl-C stops it)</source>
@@ -213,7 +213,7 @@
     <message>
         <source>Sent: %1</source>
         <extracomment>%1 describes a ride sent, e.g. &quot;42.1 km · 1:12 · 212 W&quot;.</extracomment>
-        <translation>Envoyée : %1</translation>
+        <translation>Envoyée&#xa0;: %1</translation>
     </message>
     <message numerus="yes">
         <source>%n Zwift ride(s) need(s) your attention</source>
@@ -224,7 +224,7 @@
     </message>
     <message>
         <source>The Rides window shows why, and lets you try again.</source>
-        <translation>La fenêtre « Vos sorties » indique pourquoi et vous permet de réessayer.</translation>
+        <translation>La fenêtre «&#xa0;Vos sorties&#xa0;» indique pourquoi et vous permet de réessayer.</translation>
     </message>
 </context>
 <context>
@@ -268,7 +268,7 @@
     </message>
     <message>
         <source>Its record was written in a form this version can&apos;t read; it is sent again only when you ask</source>
-        <translation>L’entrée de cette sortie a été écrite dans un format que cette version ne sait pas lire ; elle n’est renvoyée que si vous le demandez</translation>
+        <translation>L’entrée de cette sortie a été écrite dans un format que cette version ne sait pas lire&#x202f;; elle n’est renvoyée que si vous le demandez</translation>
     </message>
     <message>
         <source>Couldn&apos;t read the file</source>
@@ -280,7 +280,7 @@
     </message>
     <message>
         <source>Changed while it was being read; tried again next time</source>
-        <translation>Modifié pendant la lecture ; nouvel essai la prochaine fois</translation>
+        <translation>Modifié pendant la lecture&#x202f;; nouvel essai la prochaine fois</translation>
     </message>
     <message>
         <source>Stopped before it was sent</source>
@@ -309,26 +309,27 @@
     <message>
         <source>skipped: %1</source>
         <extracomment>%1 is the reason.</extracomment>
-        <translation>ignorée : %1</translation>
+        <translation>ignorée&#xa0;: %1</translation>
     </message>
     <message>
         <source>failed (attempt %1): %2; next try %3</source>
-        <translation>échec (tentative %1) : %2 ; prochain essai le %3</translation>
+        <extracomment>%1 is the attempt, %2 the reason, %3 a date and time.</extracomment>
+        <translation>échec (tentative %1)&#xa0;: %2&#x202f;; prochain essai le %3</translation>
     </message>
     <message>
         <source>failed (attempt %1): %2; given up, run velotta-sync --retry to send it</source>
         <extracomment>%1 is the attempt, %2 the reason.</extracomment>
-        <translation>échec (tentative %1) : %2 ; abandonnée, lancez velotta-sync --retry pour l’envoyer</translation>
+        <translation>échec (tentative %1)&#xa0;: %2&#x202f;; abandonnée, lancez velotta-sync --retry pour l’envoyer</translation>
     </message>
     <message>
         <source>waiting: %1</source>
         <extracomment>%1 is the reason.</extracomment>
-        <translation>en attente : %1</translation>
+        <translation>en attente&#xa0;: %1</translation>
     </message>
     <message>
         <source>%1 (%2): %3</source>
         <extracomment>%1 is the ride&apos;s file name, %2 its date, %3 what became of it.</extracomment>
-        <translation>%1 (%2) : %3</translation>
+        <translation>%1 (%2)&#xa0;: %3</translation>
     </message>
 </context>
 <context>
@@ -383,7 +384,7 @@
     </message>
     <message>
         <source>Nothing is lost: power, heart rate and cadence</source>
-        <translation>Rien ne se perd : puissance, fréquence cardiaque et cadence</translation>
+        <translation>Rien ne se perd&#xa0;: puissance, fréquence cardiaque et cadence</translation>
     </message>
     <message>
         <source>Done</source>
@@ -446,7 +447,7 @@
     <message>
         <source>Sending your Zwift rides: %1 of %2</source>
         <extracomment>%1 is the ride being sent, %2 how many this check sends.</extracomment>
-        <translation>Envoi de vos sorties Zwift : %1 sur %2</translation>
+        <translation>Envoi de vos sorties Zwift&#xa0;: %1 sur %2</translation>
     </message>
     <message>
         <source>%1 You can close this window. Velotta Sync keeps sending in the background.</source>
@@ -456,7 +457,7 @@
     <message>
         <source>Your rides: %1</source>
         <extracomment>%1 says how many rides need attention, e.g. &quot;2 rides need attention&quot;.</extracomment>
-        <translation>Vos sorties : %1</translation>
+        <translation>Vos sorties&#xa0;: %1</translation>
     </message>
     <message>
         <source>Your rides</source>
@@ -485,23 +486,23 @@
     <message>
         <source>Can&apos;t set aside the unreadable list of sent rides (%1): %2.</source>
         <extracomment>%1 is a file&apos;s path, %2 the system&apos;s reason.</extracomment>
-        <translation>Impossible de mettre de côté la liste illisible des sorties envoyées (%1) : %2.</translation>
+        <translation>Impossible de mettre de côté la liste illisible des sorties envoyées (%1)&#xa0;: %2.</translation>
     </message>
     <message>
         <source>Can&apos;t read the list of sent rides (%1): %2.</source>
-        <translation>Impossible de lire la liste des sorties envoyées (%1) : %2.</translation>
+        <translation>Impossible de lire la liste des sorties envoyées (%1)&#xa0;: %2.</translation>
     </message>
     <message>
         <source>Can&apos;t save the list of sent rides (%1): %2.</source>
-        <translation>Impossible d’enregistrer la liste des sorties envoyées (%1) : %2.</translation>
+        <translation>Impossible d’enregistrer la liste des sorties envoyées (%1)&#xa0;: %2.</translation>
     </message>
     <message>
         <source>%1 was not a file; it was kept as %2.</source>
-        <translation>%1 n’était pas un fichier ; il a été conservé sous le nom %2.</translation>
+        <translation>%1 n’était pas un fichier&#x202f;; il a été conservé sous le nom %2.</translation>
     </message>
     <message>
         <source>Can&apos;t set aside %1, which is not a file: %2.</source>
-        <translation>Impossible de mettre de côté %1, qui n’est pas un fichier : %2.</translation>
+        <translation>Impossible de mettre de côté %1, qui n’est pas un fichier&#xa0;: %2.</translation>
     </message>
     <message numerus="yes">
         <source>The record of the last rides sent (%1) holds entries this version can&apos;t read. It was kept as %2. The %n ride(s) it names are not sent again unless you ask.</source>
@@ -570,13 +571,13 @@ lorsqu’un écran est disponible, et fonctionne sinon comme --headless.
 
 Si Velotta Sync tourne, --retry confie la sortie à l’instance en cours, qui l’envoie.
 
-Code de retour : 0 terminé ; 1 démarrage impossible, option incorrecte, ou --retry n’a trouvé
-aucune sortie de ce nom ; 4 --once, --status ou --sign-out pendant que Velotta Sync tourne,
+Code de retour&#xa0;: 0 terminé&#x202f;; 1 démarrage impossible, option incorrecte, ou --retry n’a trouvé
+aucune sortie de ce nom&#x202f;; 4 --once, --status ou --sign-out pendant que Velotta Sync tourne,
 --retry pendant qu’il exécute --once ou équivalent, ou --folder ou --retry quand l’instance en
-cours ne répond pas ; 128 + le numéro du signal quand --once est arrêté par un signal. Avec
---once, et avec --retry quand aucune instance ne tourne : 2 connexion requise ; 3 le dossier
-Zwift est illisible ; 5 le trousseau est injoignable ; 6 la liste des sorties envoyées ne peut
-pas être tenue ; 7 une sortie a échoué ou Velotta était injoignable (ces sorties seront
+cours ne répond pas&#x202f;; 128 + le numéro du signal quand --once est arrêté par un signal. Avec
+--once, et avec --retry quand aucune instance ne tourne&#xa0;: 2 connexion requise&#x202f;; 3 le dossier
+Zwift est illisible&#x202f;; 5 le trousseau est injoignable&#x202f;; 6 la liste des sorties envoyées ne peut
+pas être tenue&#x202f;; 7 une sortie a échoué ou Velotta était injoignable (ces sorties seront
 réessayées plus tard).</translation>
     </message>
     <message>
@@ -594,7 +595,7 @@ réessayées plus tard).</translation>
     </message>
     <message>
         <source>Run without windows: print the status as it changes and, when you must sign in, a QR code to scan with the Velotta app. Ctrl-C stops it.</source>
-        <translation>Fonctionner sans fenêtre : afficher l’état à chaque changement et, quand vous devez vous connecter, un code QR à scanner avec l’application Velotta. Ctrl-C l’arrête.</translation>
+        <translation>Fonctionner sans fenêtre&#xa0;: afficher l’état à chaque changement et, quand vous devez vous connecter, un code QR à scanner avec l’application Velotta. Ctrl-C l’arrête.</translation>
     </message>
     <message>
         <source>Send what is due in one pass, print the counts and exit (for scripts).</source>
@@ -610,15 +611,15 @@ réessayées plus tard).</translation>
     </message>
     <message>
         <source>Make the failed or given-up ride &lt;name&gt; (a file name as --status shows it, or every one, with &quot;all&quot;) due again, then send what is due in one pass like --once; a running Velotta Sync is asked to do it instead.</source>
-        <translation>Remettre à envoyer la sortie en échec ou abandonnée &lt;nom&gt; (un nom de fichier tel que --status l’affiche, ou toutes, avec « all »), puis envoyer en un seul passage ce qui est à envoyer, comme --once ; si Velotta Sync tourne déjà, c’est lui qui s’en charge.</translation>
+        <translation>Remettre à envoyer la sortie en échec ou abandonnée &lt;nom&gt; (un nom de fichier tel que --status l’affiche, ou toutes, avec «&#xa0;all&#xa0;»), puis envoyer en un seul passage ce qui est à envoyer, comme --once&#x202f;; si Velotta Sync tourne déjà, c’est lui qui s’en charge.</translation>
     </message>
     <message>
         <source>Forget the saved sign-in; the record of sent rides stays.</source>
-        <translation>Oublier la connexion enregistrée ; la liste des sorties envoyées est conservée.</translation>
+        <translation>Oublier la connexion enregistrée&#x202f;; la liste des sorties envoyées est conservée.</translation>
     </message>
     <message>
         <source>With --headless: show the QR code to sign in even when the output is not a terminal (without it, only a terminal is shown the code).</source>
-        <translation>Avec --headless : afficher le code QR de connexion même si la sortie standard n’est pas un terminal (sans cette option, le code n’est affiché que dans un terminal).</translation>
+        <translation>Avec --headless&#xa0;: afficher le code QR de connexion même si la sortie standard n’est pas un terminal (sans cette option, le code n’est affiché que dans un terminal).</translation>
     </message>
     <message>
         <source>dir</source>
@@ -626,7 +627,7 @@ réessayées plus tard).</translation>
     </message>
     <message>
         <source>Use &lt;dir&gt; as the Zwift folder from now on (it is remembered, like choosing it in the app; a running Velotta Sync takes it over).</source>
-        <translation>Utiliser &lt;dossier&gt; comme dossier Zwift désormais (il est mémorisé, comme un choix fait dans l’application ; un Velotta Sync en cours d’exécution le prend en compte).</translation>
+        <translation>Utiliser &lt;dossier&gt; comme dossier Zwift désormais (il est mémorisé, comme un choix fait dans l’application&#x202f;; un Velotta Sync en cours d’exécution le prend en compte).</translation>
     </message>
     <message>
         <source>Also log what the app does, not only its warnings, on standard error (never a token or code).</source>
@@ -647,7 +648,7 @@ réessayées plus tard).</translation>
     <message>
         <source>--retry takes a ride&apos;s file name as --status shows it, or &quot;all&quot;; %1 is not one</source>
         <extracomment>%1 is what was given after --retry.</extracomment>
-        <translation>--retry attend le nom de fichier d’une sortie tel que --status l’affiche, ou « all » ; %1 n’en est pas un</translation>
+        <translation>--retry attend le nom de fichier d’une sortie tel que --status l’affiche, ou «&#xa0;all&#xa0;»&#x202f;; %1 n’en est pas un</translation>
     </message>
     <message>
         <source>%1 is not a folder</source>
@@ -679,38 +680,39 @@ réessayées plus tard).</translation>
     </message>
     <message>
         <source>Signed in</source>
-        <extracomment>%1 is the rider&apos;s e-mail address.</extracomment>
         <translation>Connecté</translation>
     </message>
     <message>
         <source>Signed in as %1</source>
+        <extracomment>%1 is the rider&apos;s e-mail address.</extracomment>
         <translation>Connecté en tant que %1</translation>
     </message>
     <message>
         <source>Not signed in: run velotta-sync --headless --sign-in in a terminal to sign in</source>
-        <translation>Non connecté : lancez velotta-sync --headless --sign-in dans un terminal pour vous connecter</translation>
+        <translation>Non connecté&#xa0;: lancez velotta-sync --headless --sign-in dans un terminal pour vous connecter</translation>
     </message>
     <message>
         <source>Zwift folder: %1</source>
-        <translation>Dossier Zwift : %1</translation>
+        <translation>Dossier Zwift&#xa0;: %1</translation>
     </message>
     <message>
         <source>Sign in with the Velotta app on your phone: scan this code, or open the link on the phone.</source>
-        <translation>Connectez-vous avec l’application Velotta sur votre téléphone : scannez ce code ou ouvrez le lien sur le téléphone.</translation>
+        <translation>Connectez-vous avec l’application Velotta sur votre téléphone&#xa0;: scannez ce code ou ouvrez le lien sur le téléphone.</translation>
     </message>
     <message>
         <source>Pairing link: %1</source>
-        <extracomment>%1 is the code the phone shows, %2 a time of day.</extracomment>
-        <translation>Lien d’association : %1</translation>
+        <extracomment>%1 is the link the phone opens.</extracomment>
+        <translation>Lien d’association&#xa0;: %1</translation>
     </message>
     <message>
         <source>Pairing code: %1 (valid until %2)</source>
-        <translation>Code d’association : %1 (valable jusqu’à %2)</translation>
+        <extracomment>%1 is the code the phone shows, %2 a time of day.</extracomment>
+        <translation>Code d’association&#xa0;: %1 (valable jusqu’à %2)</translation>
     </message>
     <message>
         <source>Pass finished: %1</source>
         <extracomment>%1 is &quot;sent N skipped N failed N waiting N&quot;, which stays in English.</extracomment>
-        <translation>Passage terminé : %1</translation>
+        <translation>Passage terminé&#xa0;: %1</translation>
     </message>
     <message>
         <source>, sign-in needed</source>
@@ -726,11 +728,11 @@ réessayées plus tard).</translation>
     <message>
         <source>the keyring cannot be reached, so the saved sign-in cannot be read; unlock or start your desktop&apos;s keyring</source>
         <extracomment>Follows &quot;velotta-sync: &quot; on the terminal, hence the small first letter.</extracomment>
-        <translation>le trousseau est injoignable, la connexion enregistrée ne peut donc pas être lue ; déverrouillez ou démarrez le trousseau de votre bureau</translation>
+        <translation>le trousseau est injoignable, la connexion enregistrée ne peut donc pas être lue&#x202f;; déverrouillez ou démarrez le trousseau de votre bureau</translation>
     </message>
     <message>
         <source>not signed in; run velotta-sync --headless --sign-in to sign in</source>
-        <translation>non connecté ; lancez velotta-sync --headless --sign-in pour vous connecter</translation>
+        <translation>non connecté&#x202f;; lancez velotta-sync --headless --sign-in pour vous connecter</translation>
     </message>
     <message>
         <source>no pass could be started (no Zwift folder)</source>
@@ -738,7 +740,7 @@ réessayées plus tard).</translation>
     </message>
     <message>
         <source>Velotta asked to sign in again; run velotta-sync --headless --sign-in to sign in</source>
-        <translation>Velotta demande de vous reconnecter ; lancez velotta-sync --headless --sign-in pour vous connecter</translation>
+        <translation>Velotta demande de vous reconnecter&#x202f;; lancez velotta-sync --headless --sign-in pour vous connecter</translation>
     </message>
     <message>
         <source>cannot read the Zwift folder %1</source>
@@ -747,13 +749,13 @@ réessayées plus tard).</translation>
     </message>
     <message>
         <source>Velotta cannot be reached; the waiting rides are sent on the next run</source>
-        <translation>Velotta est injoignable ; les sorties en attente seront envoyées à la prochaine exécution</translation>
+        <translation>Velotta est injoignable&#x202f;; les sorties en attente seront envoyées à la prochaine exécution</translation>
     </message>
     <message numerus="yes">
         <source>%n ride(s) failed; it is tried again on a later run</source>
         <translation>
-            <numerusform>%n sortie a échoué ; elle sera réessayée lors d’une prochaine exécution</numerusform>
-            <numerusform>%n sorties ont échoué ; elles seront réessayées lors d’une prochaine exécution</numerusform>
+            <numerusform>%n sortie a échoué&#x202f;; elle sera réessayée lors d’une prochaine exécution</numerusform>
+            <numerusform>%n sorties ont échoué&#x202f;; elles seront réessayées lors d’une prochaine exécution</numerusform>
         </translation>
     </message>
     <message>
@@ -762,7 +764,7 @@ réessayées plus tard).</translation>
     </message>
     <message>
         <source>Signed out; the record of sent rides is kept</source>
-        <translation>Déconnecté ; la liste des sorties envoyées est conservée</translation>
+        <translation>Déconnecté&#x202f;; la liste des sorties envoyées est conservée</translation>
     </message>
     <message>
         <source>Not signed in</source>
@@ -778,28 +780,28 @@ réessayées plus tard).</translation>
     </message>
     <message>
         <source>Zwift folder: none chosen</source>
-        <translation>Dossier Zwift : aucun choisi</translation>
+        <translation>Dossier Zwift&#xa0;: aucun choisi</translation>
     </message>
     <message>
         <source>Zwift folder: %1 (cannot be read)</source>
-        <translation>Dossier Zwift : %1 (illisible)</translation>
+        <translation>Dossier Zwift&#xa0;: %1 (illisible)</translation>
     </message>
     <message>
         <source>Zwift folder: %1</source>
-        <translation>Dossier Zwift : %1</translation>
+        <translation>Dossier Zwift&#xa0;: %1</translation>
     </message>
     <message>
         <source>Signed in</source>
-        <extracomment>%1 is the rider&apos;s e-mail address.</extracomment>
         <translation>Connecté</translation>
     </message>
     <message>
         <source>Signed in as %1</source>
+        <extracomment>%1 is the rider&apos;s e-mail address.</extracomment>
         <translation>Connecté en tant que %1</translation>
     </message>
     <message>
         <source>Sign-in: unknown, the keyring cannot be reached</source>
-        <translation>Connexion : inconnue, le trousseau est injoignable</translation>
+        <translation>Connexion&#xa0;: inconnue, le trousseau est injoignable</translation>
     </message>
     <message numerus="yes">
         <source>%n ride(s) is/are due again</source>
@@ -874,22 +876,22 @@ réessayées plus tard).</translation>
     <message>
         <source>%1 km</source>
         <extracomment>A distance in kilometres.</extracomment>
-        <translation>%1 km</translation>
+        <translation>%1&#xa0;km</translation>
     </message>
     <message>
         <source>%1 mi</source>
         <extracomment>A distance in miles.</extracomment>
-        <translation>%1 mi</translation>
+        <translation>%1&#xa0;mi</translation>
     </message>
     <message>
         <source>%1:%2</source>
         <extracomment>A ride&apos;s duration: %1 hours, %2 minutes (two digits).</extracomment>
-        <translation>%1 h %2</translation>
+        <translation>%1&#xa0;h&#xa0;%2</translation>
     </message>
     <message>
         <source>%1 W</source>
         <extracomment>Average power in watts.</extracomment>
-        <translation>%1 W</translation>
+        <translation>%1&#xa0;W</translation>
     </message>
     <message>
         <source>Sent to Velotta on %1</source>
@@ -907,25 +909,25 @@ réessayées plus tard).</translation>
     <message>
         <source>Attempt %1 of %2 failed: %3 Trying again on %4.</source>
         <extracomment>%1 is the attempt, %2 how many are made, %3 the reason (a sentence), %4 a date and time, e.g. &quot;1 May 2024 at 18:03&quot;.</extracomment>
-        <translation>Échec de la tentative %1 sur %2 : %3 Nouvel essai le %4.</translation>
+        <translation>Échec de la tentative %1 sur %2&#xa0;: %3 Nouvel essai le %4.</translation>
     </message>
     <message>
         <source>Attempt %1 of %2 failed: %3</source>
         <extracomment>%1 is the attempt, %2 how many are made, %3 the reason (a sentence).</extracomment>
-        <translation>Échec de la tentative %1 sur %2 : %3</translation>
+        <translation>Échec de la tentative %1 sur %2&#xa0;: %3</translation>
     </message>
     <message numerus="yes">
         <source>Gave up after %n attempt(s): %2</source>
         <extracomment>%2 is the reason (a sentence).</extracomment>
         <translation>
-            <numerusform>Abandon après %n tentative : %2</numerusform>
-            <numerusform>Abandon après %n tentatives : %2</numerusform>
+            <numerusform>Abandon après %n tentative&#xa0;: %2</numerusform>
+            <numerusform>Abandon après %n tentatives&#xa0;: %2</numerusform>
         </translation>
     </message>
     <message>
         <source>Won&apos;t be sent: %1</source>
         <extracomment>%1 is the reason (a sentence).</extracomment>
-        <translation>Ne sera pas envoyée : %1</translation>
+        <translation>Ne sera pas envoyée&#xa0;: %1</translation>
     </message>
     <message>
         <source>The file is no longer in the Zwift folder.</source>
@@ -937,7 +939,12 @@ réessayées plus tard).</translation>
     </message>
     <message>
         <source>The Zwift folder can&apos;t be read; showing the rides Velotta remembers</source>
-        <translation>Le dossier Zwift est illisible ; affichage des sorties dont Velotta se souvient</translation>
+        <translation>Le dossier Zwift est illisible&#x202f;; affichage des sorties dont Velotta se souvient</translation>
+    </message>
+    <message>
+        <source>%1.</source>
+        <extracomment>A reason given without a full stop, made a sentence; %1 is the reason.</extracomment>
+        <translation>%1.</translation>
     </message>
 </context>
 <context>
@@ -951,7 +958,7 @@ réessayées plus tard).</translation>
     <name>velotta::StatusText</name>
     <message>
         <source>Velotta can&apos;t reach your keyring to keep your sign-in. Unlock it, or start your desktop&apos;s keyring; Velotta carries on by itself once it answers.</source>
-        <translation>Velotta ne peut pas joindre votre trousseau pour conserver votre connexion. Déverrouillez-le ou démarrez le trousseau de votre bureau ; Velotta reprendra tout seul dès qu’il répondra.</translation>
+        <translation>Velotta ne peut pas joindre votre trousseau pour conserver votre connexion. Déverrouillez-le ou démarrez le trousseau de votre bureau&#x202f;; Velotta reprendra tout seul dès qu’il répondra.</translation>
     </message>
     <message>
         <source>Opening your saved sign-in</source>
@@ -968,7 +975,7 @@ réessayées plus tard).</translation>
     <message>
         <source>Sending your Zwift rides: %1 of %2</source>
         <extracomment>%1 is the ride being sent, %2 how many this check sends.</extracomment>
-        <translation>Envoi de vos sorties Zwift : %1 sur %2</translation>
+        <translation>Envoi de vos sorties Zwift&#xa0;: %1 sur %2</translation>
     </message>
     <message>
         <source>Velotta can&apos;t open the Zwift folder. Allow your user to read it in the folder&apos;s permissions.</source>
@@ -980,7 +987,7 @@ réessayées plus tard).</translation>
     </message>
     <message>
         <source>Velotta can&apos;t be reached right now; your rides wait and are sent when it answers</source>
-        <translation>Velotta est injoignable pour le moment ; vos sorties attendent et seront envoyées dès qu’il répondra</translation>
+        <translation>Velotta est injoignable pour le moment&#x202f;; vos sorties attendent et seront envoyées dès qu’il répondra</translation>
     </message>
     <message numerus="yes">
         <source>%n ride(s) will be sent again when Velotta can be reached</source>
@@ -993,8 +1000,8 @@ réessayées plus tard).</translation>
         <source>Velotta can&apos;t watch the Zwift folder; it checks for new rides every %n minute(s)</source>
         <extracomment>The singular form says &quot;every minute&quot;, without the number.</extracomment>
         <translation>
-            <numerusform>Velotta ne peut pas surveiller le dossier Zwift ; il recherche de nouvelles sorties toutes les minutes</numerusform>
-            <numerusform>Velotta ne peut pas surveiller le dossier Zwift ; il recherche de nouvelles sorties toutes les %n minutes</numerusform>
+            <numerusform>Velotta ne peut pas surveiller le dossier Zwift&#x202f;; il recherche de nouvelles sorties toutes les minutes</numerusform>
+            <numerusform>Velotta ne peut pas surveiller le dossier Zwift&#x202f;; il recherche de nouvelles sorties toutes les %n minutes</numerusform>
         </translation>
     </message>
     <message>

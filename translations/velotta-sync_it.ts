@@ -313,6 +313,7 @@
     </message>
     <message>
         <source>failed (attempt %1): %2; next try %3</source>
+        <extracomment>%1 is the attempt, %2 the reason, %3 a date and time.</extracomment>
         <translation>non riuscita (tentativo %1): %2; prossimo tentativo: %3</translation>
     </message>
     <message>
@@ -679,11 +680,11 @@ tardi).</translation>
     </message>
     <message>
         <source>Signed in</source>
-        <extracomment>%1 is the rider&apos;s e-mail address.</extracomment>
         <translation>Accesso effettuato</translation>
     </message>
     <message>
         <source>Signed in as %1</source>
+        <extracomment>%1 is the rider&apos;s e-mail address.</extracomment>
         <translation>Accesso effettuato come %1</translation>
     </message>
     <message>
@@ -700,11 +701,12 @@ tardi).</translation>
     </message>
     <message>
         <source>Pairing link: %1</source>
-        <extracomment>%1 is the code the phone shows, %2 a time of day.</extracomment>
+        <extracomment>%1 is the link the phone opens.</extracomment>
         <translation>Link di associazione: %1</translation>
     </message>
     <message>
         <source>Pairing code: %1 (valid until %2)</source>
+        <extracomment>%1 is the code the phone shows, %2 a time of day.</extracomment>
         <translation>Codice di associazione: %1 (valido fino alle %2)</translation>
     </message>
     <message>
@@ -790,11 +792,11 @@ tardi).</translation>
     </message>
     <message>
         <source>Signed in</source>
-        <extracomment>%1 is the rider&apos;s e-mail address.</extracomment>
         <translation>Accesso effettuato</translation>
     </message>
     <message>
         <source>Signed in as %1</source>
+        <extracomment>%1 is the rider&apos;s e-mail address.</extracomment>
         <translation>Accesso effettuato come %1</translation>
     </message>
     <message>
@@ -938,6 +940,11 @@ tardi).</translation>
     <message>
         <source>The Zwift folder can&apos;t be read; showing the rides Velotta remembers</source>
         <translation>La cartella di Zwift non è leggibile; sono mostrate le uscite che Velotta ricorda</translation>
+    </message>
+    <message>
+        <source>%1.</source>
+        <extracomment>A reason given without a full stop, made a sentence; %1 is the reason.</extracomment>
+        <translation>%1.</translation>
     </message>
 </context>
 <context>

@@ -308,6 +308,7 @@
     </message>
     <message>
         <source>failed (attempt %1): %2; next try %3</source>
+        <extracomment>%1 is the attempt, %2 the reason, %3 a date and time.</extracomment>
         <translation>失敗 (%1 回目): %2、%3 に再試行</translation>
     </message>
     <message>
@@ -672,11 +673,11 @@ Velotta Sync の実行中に --retry を使うと、ライドは実行中の Vel
     </message>
     <message>
         <source>Signed in</source>
-        <extracomment>%1 is the rider&apos;s e-mail address.</extracomment>
         <translation>サインインしました</translation>
     </message>
     <message>
         <source>Signed in as %1</source>
+        <extracomment>%1 is the rider&apos;s e-mail address.</extracomment>
         <translation>%1 としてサインインしました</translation>
     </message>
     <message>
@@ -693,11 +694,12 @@ Velotta Sync の実行中に --retry を使うと、ライドは実行中の Vel
     </message>
     <message>
         <source>Pairing link: %1</source>
-        <extracomment>%1 is the code the phone shows, %2 a time of day.</extracomment>
+        <extracomment>%1 is the link the phone opens.</extracomment>
         <translation>ペアリング用リンク: %1</translation>
     </message>
     <message>
         <source>Pairing code: %1 (valid until %2)</source>
+        <extracomment>%1 is the code the phone shows, %2 a time of day.</extracomment>
         <translation>ペアリングコード: %1 (%2 まで有効)</translation>
     </message>
     <message>
@@ -782,11 +784,11 @@ Velotta Sync の実行中に --retry を使うと、ライドは実行中の Vel
     </message>
     <message>
         <source>Signed in</source>
-        <extracomment>%1 is the rider&apos;s e-mail address.</extracomment>
         <translation>サインイン済み</translation>
     </message>
     <message>
         <source>Signed in as %1</source>
+        <extracomment>%1 is the rider&apos;s e-mail address.</extracomment>
         <translation>%1 としてサインイン済み</translation>
     </message>
     <message>
@@ -928,6 +930,11 @@ Velotta Sync の実行中に --retry を使うと、ライドは実行中の Vel
     <message>
         <source>The Zwift folder can&apos;t be read; showing the rides Velotta remembers</source>
         <translation>Zwift フォルダを読み取れません。Velotta が記憶しているライドを表示しています</translation>
+    </message>
+    <message>
+        <source>%1.</source>
+        <extracomment>A reason given without a full stop, made a sentence; %1 is the reason.</extracomment>
+        <translation>%1。</translation>
     </message>
 </context>
 <context>

@@ -313,6 +313,7 @@
     </message>
     <message>
         <source>failed (attempt %1): %2; next try %3</source>
+        <extracomment>%1 is the attempt, %2 the reason, %3 a date and time.</extracomment>
         <translation>mislukt (poging %1): %2; volgende poging %3</translation>
     </message>
     <message>
@@ -678,11 +679,11 @@ mislukt of Velotta was niet bereikbaar (die ritten worden later opnieuw geprobee
     </message>
     <message>
         <source>Signed in</source>
-        <extracomment>%1 is the rider&apos;s e-mail address.</extracomment>
         <translation>Ingelogd</translation>
     </message>
     <message>
         <source>Signed in as %1</source>
+        <extracomment>%1 is the rider&apos;s e-mail address.</extracomment>
         <translation>Ingelogd als %1</translation>
     </message>
     <message>
@@ -699,11 +700,12 @@ mislukt of Velotta was niet bereikbaar (die ritten worden later opnieuw geprobee
     </message>
     <message>
         <source>Pairing link: %1</source>
-        <extracomment>%1 is the code the phone shows, %2 a time of day.</extracomment>
+        <extracomment>%1 is the link the phone opens.</extracomment>
         <translation>Koppellink: %1</translation>
     </message>
     <message>
         <source>Pairing code: %1 (valid until %2)</source>
+        <extracomment>%1 is the code the phone shows, %2 a time of day.</extracomment>
         <translation>Koppelcode: %1 (geldig tot %2)</translation>
     </message>
     <message>
@@ -789,11 +791,11 @@ mislukt of Velotta was niet bereikbaar (die ritten worden later opnieuw geprobee
     </message>
     <message>
         <source>Signed in</source>
-        <extracomment>%1 is the rider&apos;s e-mail address.</extracomment>
         <translation>Ingelogd</translation>
     </message>
     <message>
         <source>Signed in as %1</source>
+        <extracomment>%1 is the rider&apos;s e-mail address.</extracomment>
         <translation>Ingelogd als %1</translation>
     </message>
     <message>
@@ -937,6 +939,11 @@ mislukt of Velotta was niet bereikbaar (die ritten worden later opnieuw geprobee
     <message>
         <source>The Zwift folder can&apos;t be read; showing the rides Velotta remembers</source>
         <translation>De Zwift-map kan niet worden gelezen; de ritten die Velotta heeft onthouden, worden getoond</translation>
+    </message>
+    <message>
+        <source>%1.</source>
+        <extracomment>A reason given without a full stop, made a sentence; %1 is the reason.</extracomment>
+        <translation>%1.</translation>
     </message>
 </context>
 <context>

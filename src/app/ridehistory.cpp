@@ -8,6 +8,7 @@
 #include <QSet>
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 namespace velotta {
 
@@ -91,11 +92,13 @@ QString sentence(const QString& text) {
     if (trimmed.isEmpty()) {
         return QCoreApplication::translate("velotta::RideText", "No reason was given.");
     }
-    const QChar last = trimmed.back();
-    if (last == u'.' || last == u'!' || last == u'?') {
+    // A reason the server or a translation already ended keeps its own stop.
+    static constexpr std::u16string_view enders = u".!?\u3002\uFF01\uFF1F";
+    if (enders.find(trimmed.back().unicode()) != std::u16string_view::npos) {
         return trimmed;
     }
-    return trimmed + QLatin1Char('.');
+    //: A reason given without a full stop, made a sentence; %1 is the reason.
+    return QCoreApplication::translate("velotta::RideText", "%1.").arg(trimmed);
 }
 
 QString dayAndTime(Instant at, const QLocale& locale) {

@@ -74,8 +74,12 @@ void HeadlessFrontEnd::followSignIn() {
     const bool signedIn = m_model.signedIn();
     if (signedIn && !m_wasSignedIn) {
         const QString email = m_model.account()->signedInEmailText();
-        //: %1 is the rider's e-mail address.
-        m_out.line(email.isEmpty() ? tr("Signed in") : tr("Signed in as %1").arg(email));
+        if (email.isEmpty()) {
+            m_out.line(tr("Signed in"));
+        } else {
+            //: %1 is the rider's e-mail address.
+            m_out.line(tr("Signed in as %1").arg(email));
+        }
     }
     m_wasSignedIn = signedIn;
     // The pairing loop ends by itself once the rider is signed in.
@@ -136,9 +140,10 @@ void HeadlessFrontEnd::printPairing(bool always) {
                                                              : TerminalQrCode::Colours::none);
     const QString until =
         QLocale().toString(pairing->expiresAt.toDateTime().toLocalTime().time(), QLocale::ShortFormat);
+    //: %1 is the link the phone opens.
+    text << tr("Pairing link: %1").arg(pairing->link);
     //: %1 is the code the phone shows, %2 a time of day.
-    text << tr("Pairing link: %1").arg(pairing->link)
-         << tr("Pairing code: %1 (valid until %2)").arg(pairing->code, until) << QString();
+    text << tr("Pairing code: %1 (valid until %2)").arg(pairing->code, until) << QString();
     m_out.lines(text);
 }
 

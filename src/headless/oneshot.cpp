@@ -214,8 +214,12 @@ QCoro::Task<QString> OneShot::report(AppModel& model, RideBook& book) {
                                               : tr("Zwift folder: %1").arg(folder));
     if (model.signedIn()) {
         const QString email = model.signedInEmail().value_or(QString());
-        //: %1 is the rider's e-mail address.
-        lines.append(email.isEmpty() ? tr("Signed in") : tr("Signed in as %1").arg(email));
+        if (email.isEmpty()) {
+            lines.append(tr("Signed in"));
+        } else {
+            //: %1 is the rider's e-mail address.
+            lines.append(tr("Signed in as %1").arg(email));
+        }
     } else if (!model.account()->storeReachable()) {
         lines.append(tr("Sign-in: unknown, the keyring cannot be reached"));
     } else {

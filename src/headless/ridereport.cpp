@@ -46,16 +46,17 @@ QString rideLine(const RideEvent& event, const QLocale& locale) {
         what = QCoreApplication::translate("RideReport", "skipped: %1").arg(reasonOf(event));
         break;
     case RideEvent::Kind::failed:
-        what =
-            event.nextTry
-                //: %1 is the attempt, %2 the reason, %3 a date and time.
-                ? QCoreApplication::translate("RideReport", "failed (attempt %1): %2; next try %3")
-                      .arg(QString::number(event.attempts), reasonOf(event),
-                           localTime(*event.nextTry, locale))
-                //: %1 is the attempt, %2 the reason.
-                : QCoreApplication::translate(
-                      "RideReport", "failed (attempt %1): %2; given up, run velotta-sync --retry to send it")
-                      .arg(QString::number(event.attempts), reasonOf(event));
+        if (event.nextTry) {
+            //: %1 is the attempt, %2 the reason, %3 a date and time.
+            what =
+                QCoreApplication::translate("RideReport", "failed (attempt %1): %2; next try %3")
+                    .arg(QString::number(event.attempts), reasonOf(event), localTime(*event.nextTry, locale));
+        } else {
+            //: %1 is the attempt, %2 the reason.
+            what = QCoreApplication::translate(
+                       "RideReport", "failed (attempt %1): %2; given up, run velotta-sync --retry to send it")
+                       .arg(QString::number(event.attempts), reasonOf(event));
+        }
         break;
     case RideEvent::Kind::waiting:
         //: %1 is the reason.

@@ -7,9 +7,12 @@
 #include "ui/traymark.h"
 #include "ui/traypanel.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
 #include <map>
@@ -64,6 +67,7 @@ class TestTrayMarkX11 : public QObject {
     Q_OBJECT
 
     TrayDesktop m_desktop;
+    QTemporaryDir m_home;
     QProcessEnvironment m_environment;
     xcb_connection_t* m_x = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;
@@ -209,6 +213,21 @@ private slots:
         const QString problem = m_desktop.start();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         m_environment = m_desktop.environment();
+        // A home and runtime folder of its own: another test's copy of the app in the same session
+        // would otherwise take this one for a second launch, and this one would only ask it to show.
+        QVERIFY(m_home.isValid());
+        for (const char* folder : {"config", "data", "cache", "state", "run"}) {
+            QVERIFY(QDir(m_home.path()).mkpath(QString::fromLatin1(folder)));
+        }
+        QVERIFY(QFile::setPermissions(m_home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner |
+                                                                                  QFileDevice::WriteOwner |
+                                                                                  QFileDevice::ExeOwner));
+        m_environment.insert(QStringLiteral("HOME"), m_home.path());
+        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        m_environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
+        m_environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.filePath(QStringLiteral("state")));
+        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("run")));
         m_x = xcb_connect(m_desktop.display().toLatin1().constData(), nullptr);
         QVERIFY(m_x && !xcb_connection_has_error(m_x));
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_x)).data->root;

@@ -4,7 +4,7 @@
 // it). Not a test: scripts/screenshots-ride-summaries builds and runs it inside
 // scripts/with-test-session and names the folder the pictures go to (VELOTTA_SCREENSHOT_DIR).
 
-#include "apprig.h"
+#include "support/apprig/apprig.h"
 #include "core/instant.h"
 #include "support/fitwriter.h"
 #include "support/traydesktop.h"

@@ -11,7 +11,7 @@
 #include "app/statustext.h"
 #include "core/signinerror.h"
 #include "i18n/translations.h"
-#include "setupmodel.h"
+#include "support/app/modelrig.h"
 #include "ui/menucontent.h"
 #include "ui/rideswindow.h"
 #include "ui/setupwindow.h"
@@ -27,8 +27,8 @@
 #include <memory>
 
 using namespace velotta;
-using velotta::i18ntest::FakeModel;
-using Setter = std::function<void(FakeModel&)>;
+using velotta::test::ModelRig;
+using Setter = std::function<bool(ModelRig&)>;
 
 Q_DECLARE_METATYPE(Setter)
 
@@ -103,60 +103,53 @@ private slots:
 
     void setupWindow_data() {
         QTest::addColumn<Setter>("state");
-        QTest::newRow("pairing") << Setter(
-            [](FakeModel& m) { m.pairingLink = QStringLiteral("https://velotta.app/pair?code=ABCD-1234"); });
-        QTest::newRow("pairing failed") << Setter([](FakeModel& m) {
-            m.pairError = QCoreApplication::translate(
-                "VelottaAPI", "Couldn't show a code. Check your connection and try again.");
-        });
-        QTest::newRow("email") << Setter([](FakeModel& m) { m.useEmail = true; });
-        QTest::newRow("code") << Setter([](FakeModel& m) {
-            m.useEmail = true;
-            m.stage = 1;
-            m.email = QStringLiteral("rider@example.com");
-            m.signInError = SignInError::wrongCode().message();
-        });
-        QTest::newRow("password") << Setter([](FakeModel& m) {
-            m.useEmail = true;
-            m.stage = 2;
-            m.email = QStringLiteral("review@example.com");
-            m.signInError = SignInError::wrongPassword().message();
-        });
-        QTest::newRow("sending") << Setter([](FakeModel& m) {
-            m.setSignedIn();
-            m.sending = true;
-            m.sendingDone = 3;
-            m.sendingTotal = 12;
-            m.statusLine =
-                QCoreApplication::translate("velotta::StatusText", "Sending your Zwift rides: %1 of %2")
-                    .arg(4)
-                    .arg(12);
-        });
-        QTest::newRow("signed in") << Setter([](FakeModel& m) {
-            m.setSignedIn();
-            m.statusLine = QCoreApplication::translate(
-                "velotta::StatusText", "Velotta can't be reached right now; your rides wait and are "
-                                       "sent when it answers");
-            m.statusAllGood = false;
-        });
+        // Items that show once the state is reached (a pairing error arrives after the window asks).
+        QTest::addColumn<QStringList>("shown");
+        const QString link = QStringLiteral("https://velotta.app/pair?code=ABCD-1234");
+        QTest::newRow("pairing") << Setter([link](ModelRig& r) {
+            r.offerPairing(link);
+            r.make();
+            return true;
+        }) << QStringList{QStringLiteral("qrCode")};
+        QTest::newRow("pairing failed") << Setter([link](ModelRig& r) {
+            r.offerPairingThenFail(link);
+            r.make();
+            return true;
+        }) << QStringList{QStringLiteral("qrCode"), QStringLiteral("pairError")};
+        QTest::newRow("email") << Setter([](ModelRig& r) { return r.emailForm(); }) << QStringList{};
+        QTest::newRow("code") << Setter([](ModelRig& r) {
+            return r.codeStep(QStringLiteral("123 456"), true);
+        }) << QStringList{QStringLiteral("signInError")};
+        QTest::newRow("password") << Setter([](ModelRig& r) { return r.passwordStep(); }) << QStringList{};
+        QTest::newRow("sending") << Setter([](ModelRig& r) { return r.signedIn() && r.sending(3, 12); })
+                                 << QStringList{};
+        QTest::newRow("signed in, offline")
+            << Setter([](ModelRig& r) { return r.signedIn() && r.offline(); }) << QStringList{};
     }
     void setupWindow() {
         QFETCH(Setter, state);
-        FakeModel model;
-        SetupWindow window(&model, false);
-        state(model);
-        model.announce();
+        QFETCH(QStringList, shown);
+        ModelRig rig;
+        QVERIFY(state(rig));
+        SetupWindow window(rig.model.get(), false);
+        window.setRides(rig.book->list());
         window.show();
         if (!window.isOpen()) {
             window.show(); // a set-up rider's first showing closes at once
         }
         QVERIFY(QTest::qWaitForWindowExposed(window.window()));
+        for (const QString& name : shown) {
+            QTRY_VERIFY2(velotta::test::findItem(window.window()->contentItem(), name) &&
+                             velotta::test::findItem(window.window()->contentItem(), name)->isVisible(),
+                         qPrintable(name));
+        }
         const QStringList cut = cutTexts(window.window());
-        screenshot(
-            window.window(),
-            QStringLiteral("setup-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
+        screenshot(window.window(),
+                   QStringLiteral("setup-%1")
+                       .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u',')));
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
         window.close();
+        rig.release();
     }
 
     void ridesWindow() {

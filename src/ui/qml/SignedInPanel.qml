@@ -85,7 +85,7 @@ Column {
         font.pixelSize: 13
         onClicked: setup.openRides()
     }
-    CheckBox {
+    WrappingCheckBox {
         objectName: "notificationsEnabled"
         visible: setup.rides !== null
         anchors.horizontalCenter: parent.horizontalCenter
@@ -93,7 +93,7 @@ Column {
         checked: setup.notificationsEnabled
         onToggled: setup.notificationsEnabled = checked
     }
-    CheckBox {
+    WrappingCheckBox {
         id: openAtLogin
         objectName: "openAtLogin"
         anchors.horizontalCenter: parent.horizontalCenter
@@ -108,6 +108,9 @@ Column {
     Text {
         objectName: "openAtLoginWarning"
         visible: !model.openAtLogin
+        width: Math.min(implicitWidth, parent.width)
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
         anchors.horizontalCenter: parent.horizontalCenter
         text: qsTr("Rides only go to Velotta while this app is open.")
         color: theme.red
