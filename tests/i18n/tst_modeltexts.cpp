@@ -97,6 +97,51 @@ private slots:
 
         QCoreApplication::removeTranslator(&translator);
     }
+
+    // A reason is made a sentence by the language's own full stop, and one the translation already
+    // ended keeps its own: never "。." in Japanese.
+    void reasonsEndAsTheirLanguageEnds_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("English") << "en"
+                                 << "No connection"
+                                 << "Gave up after 8 attempts: No connection.";
+        QTest::newRow("English, ended") << "en"
+                                        << "Not accepted!"
+                                        << "Gave up after 8 attempts: Not accepted!";
+        QTest::newRow("German") << "de"
+                                << "No connection"
+                                << QString::fromUtf8("Nach 8 Versuchen aufgegeben: Keine Verbindung.");
+        QTest::newRow("Japanese") << "ja"
+                                  << "No connection"
+                                  << QString::fromUtf8("8 回試行して断念しました: 接続がありません。");
+        QTest::newRow("Japanese, ended")
+            << "ja" << QString::fromUtf8("受け付けられません。")
+            << QString::fromUtf8("8 回試行して断念しました: 受け付けられません。");
+    }
+    void reasonsEndAsTheirLanguageEnds() {
+        QFETCH(QString, language);
+        QFETCH(QString, reason);
+        QFETCH(QString, detail);
+        QTranslator translator;
+        if (language != QLatin1String("en")) {
+            QVERIFY(translator.load(Translations::resourceFor(language)));
+            QVERIFY(QCoreApplication::installTranslator(&translator));
+        }
+        const FitFile file{QStringLiteral("2024-05-01-18-03-12.fit"), 40000,
+                           Instant::fromUnixSeconds(1714600000)};
+        Ledger ledger;
+        for (int i = 0; i < Ledger::maxAttempts; ++i) {
+            ledger.markFailed(file.name + QStringLiteral("|40000"), reason,
+                              Instant::fromUnixSeconds(1714600100 + i));
+        }
+        const RideHistory history =
+            RideHistory::compute(ledger, QList<FitFile>{file}, Instant::fromUnixSeconds(1714700000));
+        QCOMPARE(history.rides().size(), 1);
+        QCOMPARE(RideText::detail(history.rides().constFirst()), detail);
+        QCoreApplication::removeTranslator(&translator);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestModelTexts)
