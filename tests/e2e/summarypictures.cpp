@@ -4,9 +4,10 @@
 // it). Not a test: scripts/screenshots-ride-summaries builds and runs it inside
 // scripts/with-test-session and names the folder the pictures go to (VELOTTA_SCREENSHOT_DIR).
 
-#include "support/apprig/apprig.h"
 #include "core/instant.h"
+#include "support/apprig/apprig.h"
 #include "support/fitwriter.h"
+#include "support/noticedesktop.h"
 #include "support/traydesktop.h"
 
 #include <QDateTime>
@@ -26,47 +27,7 @@ using namespace velotta::test;
 
 namespace {
 
-QRect geometryOf(const QString& window, const QProcessEnvironment& environment) {
-    const QString shell =
-        runTool(QStringLiteral("xdotool"),
-                {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, environment);
-    QMap<QString, int> values;
-    for (const QString& line : shell.split(u'\n')) {
-        values.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
-    }
-    return {values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-            values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT"))};
-}
-
 // A light, plain notice like a desktop's own, as in the tray's own pictures.
-QString dunstConfig(const QString& icon) {
-    return QStringLiteral("[global]\n"
-                          "    font = DejaVu Sans 10\n"
-                          "    width = 380\n"
-                          "    origin = top-right\n"
-                          "    offset = 16x64\n"
-                          "    frame_width = 1\n"
-                          "    frame_color = \"#cfd3d8\"\n"
-                          "    separator_height = 0\n"
-                          "    padding = 14\n"
-                          "    horizontal_padding = 14\n"
-                          "    text_icon_padding = 14\n"
-                          "    icon_position = left\n"
-                          "    min_icon_size = 40\n"
-                          "    max_icon_size = 40\n"
-                          "    markup = full\n"
-                          "    format = \"<b>%s</b>\\n%b\"\n"
-                          "    word_wrap = yes\n"
-                          "    show_indicators = no\n"
-                          "[urgency_normal]\n"
-                          "    background = \"#fbfbfc\"\n"
-                          "    foreground = \"#1f2328\"\n"
-                          "    timeout = 0\n"
-                          "[velotta]\n"
-                          "    appname = \"Velotta Sync\"\n"
-                          "    new_icon = %1\n")
-        .arg(icon);
-}
 
 // A ride as Zwift writes it, cut down: its file_id, a record a second for the first minutes (so the
 // file is as large as a real ride must be to be sent), and the session that sums it up.
@@ -174,44 +135,10 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         m_desktop = m_tray.environment();
 
-        // A quiet desktop behind the notice rather than the bare black screen.
-        QImage backdrop(1024, 700, QImage::Format_RGB32);
-        for (int y = 0; y < backdrop.height(); ++y) {
-            const double t = double(y) / (backdrop.height() - 1);
-            const auto mix = [t](int top, int bottom) { return int(top + (bottom - top) * t); };
-            const QRgb colour = qRgb(mix(0x4a, 0x2c), mix(0x5d, 0x3a), mix(0x73, 0x4b));
-            auto* line = reinterpret_cast<QRgb*>(backdrop.scanLine(y));
-            std::fill(line, line + backdrop.width(), colour);
-        }
-        const QString backdropPath = m_scratch.filePath(QStringLiteral("backdrop.png"));
-        QVERIFY(backdrop.save(backdropPath));
-        runTool(QStringLiteral("display"), {QStringLiteral("-window"), QStringLiteral("root"), backdropPath},
-                m_desktop);
-
-        const QImage icon = QImage(QStringLiteral(VELOTTA_APP_ICON))
-                                .scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        QVERIFY(!icon.isNull());
-        const QString iconPath = m_scratch.filePath(QStringLiteral("velotta-sync.png"));
-        QVERIFY(icon.save(iconPath));
-        QFile config(m_scratch.filePath(QStringLiteral("dunstrc")));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(dunstConfig(iconPath).toUtf8());
-        config.close();
-        m_dunst.process->setProcessEnvironment(m_desktop);
-        m_dunst.process->start(QStringLiteral("dunst"), {QStringLiteral("-config"), config.fileName()});
-        QVERIFY(m_dunst.process->waitForStarted());
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return runTool(QStringLiteral("dbus-send"),
-                               {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                                QStringLiteral("--dest=org.freedesktop.DBus"),
-                                QStringLiteral("/org/freedesktop/DBus"),
-                                QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
-                                QStringLiteral("string:org.freedesktop.Notifications")},
-                               m_desktop)
-                    .contains(QStringLiteral("boolean true"));
-            },
-            20'000));
+        QVERIFY(showBackdrop(QDir(m_scratch.path()), m_desktop));
+        const QString daemon =
+            startNoticeDaemon(m_dunst, QDir(m_scratch.path()), QStringLiteral(VELOTTA_APP_ICON), m_desktop);
+        QVERIFY2(daemon.isEmpty(), qPrintable(daemon));
 
         m_rig.setBaseEnvironment(m_desktop);
         const QString rigProblem = m_rig.start();

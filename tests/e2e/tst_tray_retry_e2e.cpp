@@ -7,6 +7,7 @@
 #include "core/instant.h"
 #include "core/ledger.h"
 #include "support/apprig/apprig.h"
+#include "support/noticedesktop.h"
 #include "support/ridefolder.h"
 #include "support/traydesktop.h"
 
@@ -24,51 +25,6 @@ using namespace velotta;
 using namespace velotta::test;
 
 namespace {
-
-// Where xdotool places a window: its position and size on the screen.
-QRect geometryOf(const QString& window, const QProcessEnvironment& environment) {
-    const QString shell =
-        runTool(QStringLiteral("xdotool"),
-                {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, environment);
-    QMap<QString, int> values;
-    for (const QString& line : shell.split(u'\n')) {
-        values.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
-    }
-    return {values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-            values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT"))};
-}
-
-// A light, plain notice like a desktop's own; the app's icon is given by a rule, as the app names
-// its own icon only when installed.
-QString dunstConfig(const QString& icon) {
-    return QStringLiteral(R"([global]
-    font = DejaVu Sans 10
-    width = 380
-    origin = top-right
-    offset = 16x64
-    frame_width = 1
-    frame_color = "#cfd3d8"
-    separator_height = 0
-    padding = 14
-    horizontal_padding = 14
-    text_icon_padding = 14
-    icon_position = left
-    min_icon_size = 40
-    max_icon_size = 40
-    markup = full
-    format = "<b>%s</b>\n%b"
-    word_wrap = yes
-    show_indicators = no
-[urgency_normal]
-    background = "#fbfbfc"
-    foreground = "#1f2328"
-    timeout = 0
-[velotta]
-    appname = "Velotta Sync"
-    new_icon = %1
-)")
-        .arg(icon);
-}
 
 Instant finishedRideTime(double minutesAgo = 10) {
     return Instant::now() + -60.0 * minutesAgo;
@@ -142,48 +98,11 @@ private slots:
         m_desktop = m_tray.environment();
 
         if (!m_screenshots.isEmpty()) {
-            // A quiet desktop behind the pictures rather than the bare black screen (set once the
-            // tray host is up: it clears the screen when it starts).
-            QImage backdrop(1024, 700, QImage::Format_RGB32);
-            for (int y = 0; y < backdrop.height(); ++y) {
-                const double t = double(y) / (backdrop.height() - 1);
-                const auto mix = [t](int top, int bottom) { return int(top + (bottom - top) * t); };
-                const QRgb colour = qRgb(mix(0x4a, 0x2c), mix(0x5d, 0x3a), mix(0x73, 0x4b));
-                auto* line = reinterpret_cast<QRgb*>(backdrop.scanLine(y));
-                std::fill(line, line + backdrop.width(), colour);
-            }
-            const QString path = m_scratch.filePath(QStringLiteral("backdrop.png"));
-            QVERIFY(backdrop.save(path));
-            runTool(QStringLiteral("display"), {QStringLiteral("-window"), QStringLiteral("root"), path},
-                    m_desktop);
-        }
-        if (!m_screenshots.isEmpty()) {
+            QVERIFY(showBackdrop(QDir(m_scratch.path()), m_desktop));
             // The app's icon as the daemon shows it beside the notice.
-            const QImage icon = QImage(QStringLiteral(VELOTTA_APP_ICON))
-                                    .scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            QVERIFY(!icon.isNull());
-            const QString iconPath = m_scratch.filePath(QStringLiteral("velotta-sync.png"));
-            QVERIFY(icon.save(iconPath));
-            QFile config(m_scratch.filePath(QStringLiteral("dunstrc")));
-            QVERIFY(config.open(QIODevice::WriteOnly));
-            config.write(dunstConfig(iconPath).toUtf8());
-            config.close();
-            m_dunst.process->setProcessEnvironment(m_desktop);
-            m_dunst.process->start(QStringLiteral("dunst"), {QStringLiteral("-config"), config.fileName()});
-            QVERIFY(m_dunst.process->waitForStarted());
-            // Ready once it owns the notification service's name on the session bus.
-            QVERIFY(QTest::qWaitFor(
-                [&] {
-                    return runTool(QStringLiteral("dbus-send"),
-                                   {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                                    QStringLiteral("--dest=org.freedesktop.DBus"),
-                                    QStringLiteral("/org/freedesktop/DBus"),
-                                    QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
-                                    QStringLiteral("string:org.freedesktop.Notifications")},
-                                   m_desktop)
-                        .contains(QStringLiteral("boolean true"));
-                },
-                20'000));
+            const QString daemon = startNoticeDaemon(m_dunst, QDir(m_scratch.path()),
+                                                     QStringLiteral(VELOTTA_APP_ICON), m_desktop);
+            QVERIFY2(daemon.isEmpty(), qPrintable(daemon));
         }
 
         m_rig.setBaseEnvironment(m_desktop);
