@@ -550,37 +550,6 @@
 <context>
     <name>velotta::CommandLine</name>
     <message>
-        <source>Sends the rides Zwift records to your Velotta account.
-
-Without options it shows its tray icon and setup window when a display is present, and runs
-like --headless otherwise.
-
---retry while Velotta Sync is running hands the ride to the running copy, which sends it.
-
-Exit status: 0 done; 1 could not start, a bad option, or --retry found no such ride;
-4 --once, --status or --sign-out while Velotta Sync is running, --retry while it runs --once
-or the like, or --folder or --retry when the running copy does not answer; 128 + the signal&apos;s
-number when --once is stopped by a signal. With --once, and --retry when no copy is running:
-2 sign-in needed; 3 the Zwift folder cannot be read; 5 the keyring cannot be reached; 6 the
-record of sent rides cannot be kept; 7 a ride failed or Velotta could not be reached (those
-rides are tried again later).</source>
-        <translation>Sendet die Fahrten, die Zwift aufzeichnet, an dein Velotta-Konto.
-
-Ohne Optionen zeigt es sein Symbol in der Kontrollleiste und das Einrichtungsfenster, wenn
-eine Anzeige vorhanden ist, und läuft sonst wie --headless.
-
---retry, während Velotta Sync läuft, übergibt die Fahrt der laufenden Instanz zum Senden.
-
-Exit-Status: 0 erledigt; 1 Start nicht möglich, ungültige Option oder --retry fand keine
-solche Fahrt; 4 --once, --status oder --sign-out, während Velotta Sync läuft, --retry, während
-es --once o. Ä. ausführt, oder --folder bzw. --retry, wenn die laufende Instanz nicht
-antwortet; 128 + die Nummer des Signals, wenn --once durch ein Signal beendet wird. Mit
---once, und mit --retry, wenn keine Instanz läuft: 2 Anmeldung nötig; 3 der Zwift-Ordner kann
-nicht gelesen werden; 5 der Schlüsselbund ist nicht erreichbar; 6 die Liste der gesendeten
-Fahrten kann nicht geführt werden; 7 eine Fahrt ist fehlgeschlagen oder Velotta war nicht
-erreichbar (diese Fahrten werden später erneut versucht).</translation>
-    </message>
-    <message>
         <source>%1 (see --help)</source>
         <extracomment>%1 says what is wrong with the command line.</extracomment>
         <translation>%1 (siehe --help)</translation>
@@ -654,6 +623,37 @@ erreichbar (diese Fahrten werden später erneut versucht).</translation>
         <source>%1 is not a folder</source>
         <extracomment>%1 is what was given after --folder.</extracomment>
         <translation>%1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>Sends the rides Zwift records to your Velotta account.
+
+Without options it shows its tray icon and setup window when a display is present, and runs
+like --headless otherwise.
+
+--retry while Velotta Sync is running hands the ride to the running copy, which sends it.
+
+Exit status: 0 done; 1 could not start, a bad option, or --retry found no such ride; 4 --once
+or --sign-out while Velotta Sync is running, --status or --retry while it runs --once or the
+like, or --folder, --status or --retry when the running copy does not answer; 128 + the
+signal&apos;s number when --once is stopped by a signal. With --once, and --retry when no copy is
+running: 2 sign-in needed; 3 the Zwift folder cannot be read; 5 the keyring cannot be
+reached; 6 the record of sent rides cannot be kept; 7 a ride failed or Velotta could not be
+reached (those rides are tried again later).</source>
+        <translation>Sendet die Fahrten, die Zwift aufzeichnet, an dein Velotta-Konto.
+
+Ohne Optionen zeigt es sein Symbol in der Kontrollleiste und das Einrichtungsfenster, wenn
+eine Anzeige vorhanden ist, und läuft sonst wie --headless.
+
+--retry, während Velotta Sync läuft, übergibt die Fahrt der laufenden Instanz zum Senden.
+
+Exit-Status: 0 erledigt; 1 Start nicht möglich, ungültige Option oder --retry fand keine solche
+Fahrt; 4 --once oder --sign-out, während Velotta Sync läuft, --status oder --retry, während es
+--once o. Ä. ausführt, oder --folder, --status bzw. --retry, wenn die laufende Instanz nicht
+antwortet; 128 + die Nummer des Signals, wenn --once durch ein Signal beendet wird. Mit --once,
+und mit --retry, wenn keine Instanz läuft: 2 Anmeldung nötig; 3 der Zwift-Ordner kann nicht
+gelesen werden; 5 der Schlüsselbund ist nicht erreichbar; 6 die Liste der gesendeten Fahrten
+kann nicht geführt werden; 7 eine Fahrt ist fehlgeschlagen oder Velotta war nicht erreichbar
+(diese Fahrten werden später erneut versucht).</translation>
     </message>
 </context>
 <context>

@@ -550,36 +550,6 @@
 <context>
     <name>velotta::CommandLine</name>
     <message>
-        <source>Sends the rides Zwift records to your Velotta account.
-
-Without options it shows its tray icon and setup window when a display is present, and runs
-like --headless otherwise.
-
---retry while Velotta Sync is running hands the ride to the running copy, which sends it.
-
-Exit status: 0 done; 1 could not start, a bad option, or --retry found no such ride;
-4 --once, --status or --sign-out while Velotta Sync is running, --retry while it runs --once
-or the like, or --folder or --retry when the running copy does not answer; 128 + the signal&apos;s
-number when --once is stopped by a signal. With --once, and --retry when no copy is running:
-2 sign-in needed; 3 the Zwift folder cannot be read; 5 the keyring cannot be reached; 6 the
-record of sent rides cannot be kept; 7 a ride failed or Velotta could not be reached (those
-rides are tried again later).</source>
-        <translation>Envía a tu cuenta de Velotta las salidas que graba Zwift.
-
-Sin opciones, muestra su icono en la bandeja del sistema y su ventana de configuración cuando hay
-una pantalla, y si no, funciona como --headless.
-
---retry mientras Velotta Sync está en marcha pasa la salida a la copia en marcha, que la envía.
-
-Código de retorno: 0 hecho; 1 no se pudo iniciar, una opción no válida, o --retry no encontró esa
-salida; 4 --once, --status o --sign-out mientras Velotta Sync está en marcha, --retry mientras
-ejecuta --once o similar, o --folder o --retry cuando la copia en marcha no responde; 128 + el
-número de la señal cuando una señal detiene --once. Con --once, y con --retry cuando no hay
-ninguna copia en marcha: 2 hay que iniciar sesión; 3 no se puede leer la carpeta de Zwift; 5 no
-se puede acceder al anillo de claves; 6 no se puede guardar el registro de salidas enviadas; 7 una
-salida falló o no se pudo conectar con Velotta (esas salidas se vuelven a intentar más tarde).</translation>
-    </message>
-    <message>
         <source>%1 (see --help)</source>
         <extracomment>%1 says what is wrong with the command line.</extracomment>
         <translation>%1 (consulta --help)</translation>
@@ -653,6 +623,37 @@ salida falló o no se pudo conectar con Velotta (esas salidas se vuelven a inten
         <source>%1 is not a folder</source>
         <extracomment>%1 is what was given after --folder.</extracomment>
         <translation>%1 no es una carpeta</translation>
+    </message>
+    <message>
+        <source>Sends the rides Zwift records to your Velotta account.
+
+Without options it shows its tray icon and setup window when a display is present, and runs
+like --headless otherwise.
+
+--retry while Velotta Sync is running hands the ride to the running copy, which sends it.
+
+Exit status: 0 done; 1 could not start, a bad option, or --retry found no such ride; 4 --once
+or --sign-out while Velotta Sync is running, --status or --retry while it runs --once or the
+like, or --folder, --status or --retry when the running copy does not answer; 128 + the
+signal&apos;s number when --once is stopped by a signal. With --once, and --retry when no copy is
+running: 2 sign-in needed; 3 the Zwift folder cannot be read; 5 the keyring cannot be
+reached; 6 the record of sent rides cannot be kept; 7 a ride failed or Velotta could not be
+reached (those rides are tried again later).</source>
+        <translation>Envía a tu cuenta de Velotta las salidas que graba Zwift.
+
+Sin opciones, muestra su icono en la bandeja del sistema y su ventana de configuración cuando hay
+una pantalla, y si no, funciona como --headless.
+
+--retry mientras Velotta Sync está en marcha pasa la salida a la copia en marcha, que la envía.
+
+Código de retorno: 0 hecho; 1 no se pudo iniciar, una opción no válida, o --retry no encontró
+esa salida; 4 --once o --sign-out mientras Velotta Sync está en marcha, --status o --retry
+mientras ejecuta --once o similar, o --folder, --status o --retry cuando la copia en marcha no
+responde; 128 + el número de la señal cuando una señal detiene --once. Con --once, y con
+--retry cuando no hay ninguna copia en marcha: 2 hay que iniciar sesión; 3 no se puede leer la
+carpeta de Zwift; 5 no se puede acceder al anillo de claves; 6 no se puede guardar el registro
+de salidas enviadas; 7 una salida falló o no se pudo conectar con Velotta (esas salidas se
+vuelven a intentar más tarde).</translation>
     </message>
 </context>
 <context>

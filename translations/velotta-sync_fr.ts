@@ -550,37 +550,6 @@
 <context>
     <name>velotta::CommandLine</name>
     <message>
-        <source>Sends the rides Zwift records to your Velotta account.
-
-Without options it shows its tray icon and setup window when a display is present, and runs
-like --headless otherwise.
-
---retry while Velotta Sync is running hands the ride to the running copy, which sends it.
-
-Exit status: 0 done; 1 could not start, a bad option, or --retry found no such ride;
-4 --once, --status or --sign-out while Velotta Sync is running, --retry while it runs --once
-or the like, or --folder or --retry when the running copy does not answer; 128 + the signal&apos;s
-number when --once is stopped by a signal. With --once, and --retry when no copy is running:
-2 sign-in needed; 3 the Zwift folder cannot be read; 5 the keyring cannot be reached; 6 the
-record of sent rides cannot be kept; 7 a ride failed or Velotta could not be reached (those
-rides are tried again later).</source>
-        <translation>Envoie les sorties enregistrées par Zwift vers votre compte Velotta.
-
-Sans option, affiche son icône dans la zone de notification et sa fenêtre de configuration
-lorsqu’un écran est disponible, et fonctionne sinon comme --headless.
-
-Si Velotta Sync tourne, --retry confie la sortie à l’instance en cours, qui l’envoie.
-
-Code de retour&#xa0;: 0 terminé&#x202f;; 1 démarrage impossible, option incorrecte, ou --retry n’a trouvé
-aucune sortie de ce nom&#x202f;; 4 --once, --status ou --sign-out pendant que Velotta Sync tourne,
---retry pendant qu’il exécute --once ou équivalent, ou --folder ou --retry quand l’instance en
-cours ne répond pas&#x202f;; 128 + le numéro du signal quand --once est arrêté par un signal. Avec
---once, et avec --retry quand aucune instance ne tourne&#xa0;: 2 connexion requise&#x202f;; 3 le dossier
-Zwift est illisible&#x202f;; 5 le trousseau est injoignable&#x202f;; 6 la liste des sorties envoyées ne peut
-pas être tenue&#x202f;; 7 une sortie a échoué ou Velotta était injoignable (ces sorties seront
-réessayées plus tard).</translation>
-    </message>
-    <message>
         <source>%1 (see --help)</source>
         <extracomment>%1 says what is wrong with the command line.</extracomment>
         <translation>%1 (voir --help)</translation>
@@ -654,6 +623,37 @@ réessayées plus tard).</translation>
         <source>%1 is not a folder</source>
         <extracomment>%1 is what was given after --folder.</extracomment>
         <translation>%1 n’est pas un dossier</translation>
+    </message>
+    <message>
+        <source>Sends the rides Zwift records to your Velotta account.
+
+Without options it shows its tray icon and setup window when a display is present, and runs
+like --headless otherwise.
+
+--retry while Velotta Sync is running hands the ride to the running copy, which sends it.
+
+Exit status: 0 done; 1 could not start, a bad option, or --retry found no such ride; 4 --once
+or --sign-out while Velotta Sync is running, --status or --retry while it runs --once or the
+like, or --folder, --status or --retry when the running copy does not answer; 128 + the
+signal&apos;s number when --once is stopped by a signal. With --once, and --retry when no copy is
+running: 2 sign-in needed; 3 the Zwift folder cannot be read; 5 the keyring cannot be
+reached; 6 the record of sent rides cannot be kept; 7 a ride failed or Velotta could not be
+reached (those rides are tried again later).</source>
+        <translation>Envoie les sorties enregistrées par Zwift vers votre compte Velotta.
+
+Sans option, affiche son icône dans la zone de notification et sa fenêtre de configuration
+lorsqu’un écran est disponible, et fonctionne sinon comme --headless.
+
+Si Velotta Sync tourne, --retry confie la sortie à l’instance en cours, qui l’envoie.
+
+Code de retour&#xa0;: 0 terminé&#x202f;; 1 démarrage impossible, option incorrecte, ou --retry n’a trouvé
+aucune sortie de ce nom&#x202f;; 4 --once ou --sign-out pendant que Velotta Sync tourne, --status ou
+--retry pendant qu’il exécute --once ou équivalent, ou --folder, --status ou --retry quand
+l’instance en cours ne répond pas&#x202f;; 128 + le numéro du signal quand --once est arrêté par un
+signal. Avec --once, et avec --retry quand aucune instance ne tourne&#xa0;: 2 connexion requise&#x202f;; 3
+le dossier Zwift est illisible&#x202f;; 5 le trousseau est injoignable&#x202f;; 6 la liste des sorties
+envoyées ne peut pas être tenue&#x202f;; 7 une sortie a échoué ou Velotta était injoignable (ces
+sorties seront réessayées plus tard).</translation>
     </message>
 </context>
 <context>

@@ -550,37 +550,6 @@
 <context>
     <name>velotta::CommandLine</name>
     <message>
-        <source>Sends the rides Zwift records to your Velotta account.
-
-Without options it shows its tray icon and setup window when a display is present, and runs
-like --headless otherwise.
-
---retry while Velotta Sync is running hands the ride to the running copy, which sends it.
-
-Exit status: 0 done; 1 could not start, a bad option, or --retry found no such ride;
-4 --once, --status or --sign-out while Velotta Sync is running, --retry while it runs --once
-or the like, or --folder or --retry when the running copy does not answer; 128 + the signal&apos;s
-number when --once is stopped by a signal. With --once, and --retry when no copy is running:
-2 sign-in needed; 3 the Zwift folder cannot be read; 5 the keyring cannot be reached; 6 the
-record of sent rides cannot be kept; 7 a ride failed or Velotta could not be reached (those
-rides are tried again later).</source>
-        <translation>Invia al tuo account Velotta le uscite registrate da Zwift.
-
-Senza opzioni mostra la sua icona nell&apos;area di notifica e la finestra di configurazione quando è
-presente un display, altrimenti funziona come --headless.
-
---retry mentre Velotta Sync è in esecuzione passa l&apos;uscita alla copia in esecuzione, che la invia.
-
-Codice di ritorno: 0 fatto; 1 avvio non riuscito, un&apos;opzione non valida, o --retry non ha trovato
-quell&apos;uscita; 4 --once, --status o --sign-out mentre Velotta Sync è in esecuzione, --retry mentre
-esegue --once o simili, o --folder o --retry quando la copia in esecuzione non risponde; 128 + il
-numero del segnale quando --once viene interrotto da un segnale. Con --once, e con --retry quando
-nessuna copia è in esecuzione: 2 accesso necessario; 3 la cartella di Zwift non è leggibile; 5 il
-portachiavi non è raggiungibile; 6 il registro delle uscite inviate non può essere conservato;
-7 un&apos;uscita non è riuscita o Velotta non era raggiungibile (quelle uscite vengono ritentate più
-tardi).</translation>
-    </message>
-    <message>
         <source>%1 (see --help)</source>
         <extracomment>%1 says what is wrong with the command line.</extracomment>
         <translation>%1 (vedi --help)</translation>
@@ -654,6 +623,37 @@ tardi).</translation>
         <source>%1 is not a folder</source>
         <extracomment>%1 is what was given after --folder.</extracomment>
         <translation>%1 non è una cartella</translation>
+    </message>
+    <message>
+        <source>Sends the rides Zwift records to your Velotta account.
+
+Without options it shows its tray icon and setup window when a display is present, and runs
+like --headless otherwise.
+
+--retry while Velotta Sync is running hands the ride to the running copy, which sends it.
+
+Exit status: 0 done; 1 could not start, a bad option, or --retry found no such ride; 4 --once
+or --sign-out while Velotta Sync is running, --status or --retry while it runs --once or the
+like, or --folder, --status or --retry when the running copy does not answer; 128 + the
+signal&apos;s number when --once is stopped by a signal. With --once, and --retry when no copy is
+running: 2 sign-in needed; 3 the Zwift folder cannot be read; 5 the keyring cannot be
+reached; 6 the record of sent rides cannot be kept; 7 a ride failed or Velotta could not be
+reached (those rides are tried again later).</source>
+        <translation>Invia al tuo account Velotta le uscite registrate da Zwift.
+
+Senza opzioni mostra la sua icona nell&apos;area di notifica e la finestra di configurazione quando è
+presente un display, altrimenti funziona come --headless.
+
+--retry mentre Velotta Sync è in esecuzione passa l&apos;uscita alla copia in esecuzione, che la invia.
+
+Codice di ritorno: 0 fatto; 1 avvio non riuscito, un&apos;opzione non valida, o --retry non ha
+trovato quell&apos;uscita; 4 --once o --sign-out mentre Velotta Sync è in esecuzione, --status o
+--retry mentre esegue --once o simili, o --folder, --status o --retry quando la copia in
+esecuzione non risponde; 128 + il numero del segnale quando --once viene interrotto da un
+segnale. Con --once, e con --retry quando nessuna copia è in esecuzione: 2 accesso necessario;
+3 la cartella di Zwift non è leggibile; 5 il portachiavi non è raggiungibile; 6 il registro
+delle uscite inviate non può essere conservato; 7 un&apos;uscita non è riuscita o Velotta non era
+raggiungibile (quelle uscite vengono ritentate più tardi).</translation>
     </message>
 </context>
 <context>

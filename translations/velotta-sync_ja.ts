@@ -542,38 +542,6 @@
 <context>
     <name>velotta::CommandLine</name>
     <message>
-        <source>Sends the rides Zwift records to your Velotta account.
-
-Without options it shows its tray icon and setup window when a display is present, and runs
-like --headless otherwise.
-
---retry while Velotta Sync is running hands the ride to the running copy, which sends it.
-
-Exit status: 0 done; 1 could not start, a bad option, or --retry found no such ride;
-4 --once, --status or --sign-out while Velotta Sync is running, --retry while it runs --once
-or the like, or --folder or --retry when the running copy does not answer; 128 + the signal&apos;s
-number when --once is stopped by a signal. With --once, and --retry when no copy is running:
-2 sign-in needed; 3 the Zwift folder cannot be read; 5 the keyring cannot be reached; 6 the
-record of sent rides cannot be kept; 7 a ride failed or Velotta could not be reached (those
-rides are tried again later).</source>
-        <translation>Zwift が記録したライドを Velotta アカウントに送信します。
-
-オプションなしで起動すると、ディスプレイがあればトレイアイコンとセットアップウィンドウを
-表示し、なければ --headless と同じように動作します。
-
-Velotta Sync の実行中に --retry を使うと、ライドは実行中の Velotta Sync に渡され、
-そちらが送信します。
-
-終了ステータス — 0: 完了、1: 起動できなかった、不正なオプション、または --retry で
-該当するライドがない、4: Velotta Sync の実行中に --once、--status、--sign-out を使った、
---once などの実行中に --retry を使った、または実行中の Velotta Sync が応答しないときに
---folder か --retry を使った、128 + シグナル番号: --once がシグナルで停止された。
---once、および Velotta Sync が実行中でないときの --retry では、さらに 2: サインインが必要、
-3: Zwift フォルダを読み取れない、5: キーリングに接続できない、6: 送信済みライドの記録を
-保存できない、7: ライドの送信に失敗したか、Velotta に接続できなかった (それらのライドは
-後で再試行されます)。</translation>
-    </message>
-    <message>
         <source>%1 (see --help)</source>
         <extracomment>%1 says what is wrong with the command line.</extracomment>
         <translation>%1 (--help を参照してください)</translation>
@@ -647,6 +615,39 @@ Velotta Sync の実行中に --retry を使うと、ライドは実行中の Vel
         <source>%1 is not a folder</source>
         <extracomment>%1 is what was given after --folder.</extracomment>
         <translation>%1 はフォルダではありません</translation>
+    </message>
+    <message>
+        <source>Sends the rides Zwift records to your Velotta account.
+
+Without options it shows its tray icon and setup window when a display is present, and runs
+like --headless otherwise.
+
+--retry while Velotta Sync is running hands the ride to the running copy, which sends it.
+
+Exit status: 0 done; 1 could not start, a bad option, or --retry found no such ride; 4 --once
+or --sign-out while Velotta Sync is running, --status or --retry while it runs --once or the
+like, or --folder, --status or --retry when the running copy does not answer; 128 + the
+signal&apos;s number when --once is stopped by a signal. With --once, and --retry when no copy is
+running: 2 sign-in needed; 3 the Zwift folder cannot be read; 5 the keyring cannot be
+reached; 6 the record of sent rides cannot be kept; 7 a ride failed or Velotta could not be
+reached (those rides are tried again later).</source>
+        <translation>Zwift が記録したライドを Velotta アカウントに送信します。
+
+オプションなしで起動すると、ディスプレイがあればトレイアイコンとセットアップウィンドウを
+表示し、なければ --headless と同じように動作します。
+
+Velotta Sync の実行中に --retry を使うと、ライドは実行中の Velotta Sync に渡され、
+そちらが送信します。
+
+終了ステータス — 0: 完了、1: 起動できなかった、不正なオプション、または --retry で
+該当するライドがない、4: Velotta Sync の実行中に --once か --sign-out を使った、
+--once などの実行中に --status か --retry を使った、または実行中の Velotta Sync が
+応答しないときに --folder、--status、--retry を使った、128 + シグナル番号: --once が
+シグナルで停止された。
+--once、および Velotta Sync が実行中でないときの --retry では、さらに 2: サインインが必要、
+3: Zwift フォルダを読み取れない、5: キーリングに接続できない、6: 送信済みライドの記録を
+保存できない、7: ライドの送信に失敗したか、Velotta に接続できなかった (それらのライドは
+後で再試行されます)。</translation>
     </message>
 </context>
 <context>

@@ -550,36 +550,6 @@
 <context>
     <name>velotta::CommandLine</name>
     <message>
-        <source>Sends the rides Zwift records to your Velotta account.
-
-Without options it shows its tray icon and setup window when a display is present, and runs
-like --headless otherwise.
-
---retry while Velotta Sync is running hands the ride to the running copy, which sends it.
-
-Exit status: 0 done; 1 could not start, a bad option, or --retry found no such ride;
-4 --once, --status or --sign-out while Velotta Sync is running, --retry while it runs --once
-or the like, or --folder or --retry when the running copy does not answer; 128 + the signal&apos;s
-number when --once is stopped by a signal. With --once, and --retry when no copy is running:
-2 sign-in needed; 3 the Zwift folder cannot be read; 5 the keyring cannot be reached; 6 the
-record of sent rides cannot be kept; 7 a ride failed or Velotta could not be reached (those
-rides are tried again later).</source>
-        <translation>Stuurt de ritten die Zwift opneemt naar je Velotta-account.
-
-Zonder opties toont het een pictogram in het systeemvak en het instelvenster als er een
-beeldscherm is, en werkt het anders als --headless.
-
---retry terwijl Velotta Sync draait, geeft de rit door aan de actieve kopie, die hem verstuurt.
-
-Afsluitstatus: 0 klaar; 1 kon niet starten, een ongeldige optie, of --retry vond zo&apos;n rit niet;
-4 --once, --status of --sign-out terwijl Velotta Sync draait, --retry terwijl het --once of
-iets dergelijks uitvoert, of --folder of --retry als de actieve kopie niet antwoordt; 128 + het
-nummer van het signaal als --once door een signaal wordt gestopt. Met --once, en met --retry als
-er geen kopie draait: 2 inloggen nodig; 3 de Zwift-map kan niet worden gelezen; 5 de sleutelbos
-is niet bereikbaar; 6 de lijst van verstuurde ritten kan niet worden bijgehouden; 7 een rit is
-mislukt of Velotta was niet bereikbaar (die ritten worden later opnieuw geprobeerd).</translation>
-    </message>
-    <message>
         <source>%1 (see --help)</source>
         <extracomment>%1 says what is wrong with the command line.</extracomment>
         <translation>%1 (zie --help)</translation>
@@ -653,6 +623,37 @@ mislukt of Velotta was niet bereikbaar (die ritten worden later opnieuw geprobee
         <source>%1 is not a folder</source>
         <extracomment>%1 is what was given after --folder.</extracomment>
         <translation>%1 is geen map</translation>
+    </message>
+    <message>
+        <source>Sends the rides Zwift records to your Velotta account.
+
+Without options it shows its tray icon and setup window when a display is present, and runs
+like --headless otherwise.
+
+--retry while Velotta Sync is running hands the ride to the running copy, which sends it.
+
+Exit status: 0 done; 1 could not start, a bad option, or --retry found no such ride; 4 --once
+or --sign-out while Velotta Sync is running, --status or --retry while it runs --once or the
+like, or --folder, --status or --retry when the running copy does not answer; 128 + the
+signal&apos;s number when --once is stopped by a signal. With --once, and --retry when no copy is
+running: 2 sign-in needed; 3 the Zwift folder cannot be read; 5 the keyring cannot be
+reached; 6 the record of sent rides cannot be kept; 7 a ride failed or Velotta could not be
+reached (those rides are tried again later).</source>
+        <translation>Stuurt de ritten die Zwift opneemt naar je Velotta-account.
+
+Zonder opties toont het een pictogram in het systeemvak en het instelvenster als er een
+beeldscherm is, en werkt het anders als --headless.
+
+--retry terwijl Velotta Sync draait, geeft de rit door aan de actieve kopie, die hem verstuurt.
+
+Afsluitstatus: 0 klaar; 1 kon niet starten, een ongeldige optie, of --retry vond zo&apos;n rit niet;
+4 --once of --sign-out terwijl Velotta Sync draait, --status of --retry terwijl het --once of
+iets dergelijks uitvoert, of --folder, --status of --retry als de actieve kopie niet antwoordt;
+128 + het nummer van het signaal als --once door een signaal wordt gestopt. Met --once, en met
+--retry als er geen kopie draait: 2 inloggen nodig; 3 de Zwift-map kan niet worden gelezen; 5
+de sleutelbos is niet bereikbaar; 6 de lijst van verstuurde ritten kan niet worden bijgehouden;
+7 een rit is mislukt of Velotta was niet bereikbaar (die ritten worden later opnieuw
+geprobeerd).</translation>
     </message>
 </context>
 <context>

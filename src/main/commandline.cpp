@@ -22,13 +22,13 @@ const char* const description = QT_TRANSLATE_NOOP(
     "\n"
     "--retry while Velotta Sync is running hands the ride to the running copy, which sends it.\n"
     "\n"
-    "Exit status: 0 done; 1 could not start, a bad option, or --retry found no such ride;\n"
-    "4 --once, --status or --sign-out while Velotta Sync is running, --retry while it runs --once\n"
-    "or the like, or --folder or --retry when the running copy does not answer; 128 + the signal's\n"
-    "number when --once is stopped by a signal. With --once, and --retry when no copy is running:\n"
-    "2 sign-in needed; 3 the Zwift folder cannot be read; 5 the keyring cannot be reached; 6 the\n"
-    "record of sent rides cannot be kept; 7 a ride failed or Velotta could not be reached (those\n"
-    "rides are tried again later).");
+    "Exit status: 0 done; 1 could not start, a bad option, or --retry found no such ride; 4 --once\n"
+    "or --sign-out while Velotta Sync is running, --status or --retry while it runs --once or the\n"
+    "like, or --folder, --status or --retry when the running copy does not answer; 128 + the\n"
+    "signal's number when --once is stopped by a signal. With --once, and --retry when no copy is\n"
+    "running: 2 sign-in needed; 3 the Zwift folder cannot be read; 5 the keyring cannot be\n"
+    "reached; 6 the record of sent rides cannot be kept; 7 a ride failed or Velotta could not be\n"
+    "reached (those rides are tried again later).");
 
 // Names of the table's options, for the parser's look-ups.
 const QString help = QStringLiteral("help");
