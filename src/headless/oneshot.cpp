@@ -91,12 +91,11 @@ QCoro::Task<> OneShot::syncOnceJob() {
     }
     if (!m_model.signedIn()) {
         if (!m_model.account()->storeReachable()) {
-            m_errors.line(QStringLiteral("velotta-sync: %1").arg(keyringProblem()));
+            m_errors.line(refusal(keyringProblem()));
             finish(storeUnreachable);
             co_return;
         }
-        m_errors.line(QStringLiteral("velotta-sync: %1")
-                          .arg(tr("not signed in; run velotta-sync --headless --sign-in to sign in")));
+        m_errors.line(refusal(tr("not signed in; run velotta-sync --headless --sign-in to sign in")));
         finish(signInNeeded);
         co_return;
     }
@@ -109,8 +108,7 @@ QCoro::Task<> OneShot::syncOnceJob() {
     if (!m_model.isRunning() && !result) {
         m_countsOwed = false;
         disconnect(connection);
-        m_errors.line(
-            QStringLiteral("velotta-sync: %1").arg(tr("no pass could be started (no Zwift folder)")));
+        m_errors.line(refusal(tr("no pass could be started (no Zwift folder)")));
         finish(failed);
         co_return;
     }
@@ -128,11 +126,11 @@ QCoro::Task<> OneShot::syncOnceJob() {
     m_countsOwed = false;
     m_out.line(passCounts(*result));
     if (!result->ledgerNotice.isEmpty()) {
-        m_errors.line(QStringLiteral("velotta-sync: %1").arg(result->ledgerNotice));
+        m_errors.line(refusal(result->ledgerNotice));
     }
     const Verdict verdict = OneShot::verdict(*result, m_model.folderText());
     if (!verdict.problem.isEmpty()) {
-        m_errors.line(QStringLiteral("velotta-sync: %1").arg(verdict.problem));
+        m_errors.line(refusal(verdict.problem));
     }
     finish(verdict.status);
 }
@@ -180,8 +178,7 @@ QCoro::Task<> OneShot::signOutJob() {
     }
     if (left.state != SessionStore::Lookup::State::empty || left.held) {
         m_errors.line(
-            QStringLiteral("velotta-sync: %1")
-                .arg(tr("the saved sign-in could not be removed (the secret store did not answer)")));
+            refusal(tr("the saved sign-in could not be removed (the secret store did not answer)")));
         finish(failed);
         co_return;
     }
@@ -196,12 +193,12 @@ QCoro::Task<> OneShot::signOutJob() {
 }
 
 QString noRideToRetry(const QString& name) {
-    return QStringLiteral("velotta-sync: %1")
-        .arg(name == QLatin1String("all")
-                 ? QCoreApplication::translate("velotta::OneShot", "no ride needs sending again")
-                 //: %1 is a ride's file name.
-                 : QCoreApplication::translate("velotta::OneShot", "%1 is not a failed or given-up ride")
-                       .arg(name));
+    return refusal(
+        name == QLatin1String("all")
+            ? QCoreApplication::translate("velotta::OneShot", "no ride needs sending again")
+            //: %1 is a ride's file name.
+            : QCoreApplication::translate("velotta::OneShot", "%1 is not a failed or given-up ride")
+                  .arg(name));
 }
 
 QCoro::Task<QString> OneShot::report(AppModel& model, RideBook& book) {

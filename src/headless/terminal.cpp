@@ -42,6 +42,10 @@ void Terminal::lines(const QStringList& texts) {
     std::fflush(m_stream);
 }
 
+QString refusal(const QString& text) {
+    return QStringLiteral("velotta-sync: %1").arg(text);
+}
+
 QString passCounts(const PassResult& result) {
     return QStringLiteral("sent %1 skipped %2 failed %3 waiting %4")
         .arg(result.sent)

@@ -27,6 +27,9 @@ private:
     bool m_colours;
 };
 
+// A line for standard error: the program's name first, as other commands' refusals are.
+QString refusal(const QString& text);
+
 // "sent 2 skipped 0 failed 0 waiting 0": the counts of one pass.
 QString passCounts(const PassResult& result);
 

@@ -49,11 +49,6 @@ using CommandLine::Mode;
 using CommandLine::otherCopyRunning;
 using CommandLine::startFailed;
 
-// Refusals on standard error start with the program's name, as other commands' do.
-QString refusal(const QString& text) {
-    return QStringLiteral("velotta-sync: %1").arg(text);
-}
-
 // --folder while a copy runs: that copy takes the folder, as if the rider had chosen it there.
 int handOverFolder(const SingleInstance& guard, const QString& folder, Terminal& out, Terminal& errors) {
     switch (guard.handOverFolder(folder)) {
