@@ -262,10 +262,27 @@ struct RideSummaryReader::State {
     // does not wait on reading the one before, so the processor reads ahead; a record at a time, each
     // step waited on the last and summarising cost several times reading the file.
     void skipRun(uint8_t header, uint8_t mask, size_t stride) {
+        const uint8_t* const bytes = data;
         const size_t last = end();
-        while (last - at > stride && (data[at] & mask) == (header & mask)) {
-            at += stride;
+        const uint8_t want = header & mask;
+        size_t here = at;
+        // Eight headers looked at together, one branch for all of them: a ride is hundreds of
+        // thousands of these, and a branch per record cost as much as reading the file.
+        constexpr size_t together = 8;
+        while (last - here > together * stride) {
+            uint8_t differ = 0;
+            for (size_t i = 0; i < together; ++i) {
+                differ |= uint8_t((bytes[here + i * stride] & mask) ^ want);
+            }
+            if (differ != 0) {
+                break;
+            }
+            here += together * stride;
         }
+        while (last - here > stride && (bytes[here] & mask) == want) {
+            here += stride;
+        }
+        at = here;
     }
 
     Step definition(int local, bool developer) {

@@ -114,6 +114,33 @@ QList<RideFixture> rideFixtures() {
         fixtures << RideFixture{QStringLiteral("developer fields"), fit.file(), zwiftRide()};
     }
     {
+        // Runs of records of every length up to past two groups of eight, each ended by an event
+        // message, the records' local type defined anew with another size half-way: a run stepped
+        // over too far would take the event, the new definition or the session for a record.
+        F fit;
+        fileId(fit);
+        fit.define(3, 21, {{253, F::uint32}, {0, F::enum8}, {1, F::enum8}});
+        fit.define(2, 20, {{253, F::uint32}, {7, F::uint16}, {3, F::uint8}});
+        qint64 second = start;
+        for (int run = 1; run <= 18; ++run) {
+            if (run == 10) {
+                fit.define(2, 20, {{253, F::uint32}, {7, F::uint16}, {3, F::uint8}, {5, F::uint32}});
+            }
+            for (int i = 0; i < run; ++i) {
+                if (run < 10) {
+                    fit.data(2, {F::fitTime(++second), 200 + i, 140});
+                } else {
+                    fit.data(2, {F::fitTime(++second), 200 + i, 140, i * 800});
+                }
+            }
+            fit.data(3, {F::fitTime(second), 0, run % 2 == 0 ? 4 : 0});
+        }
+        fit.define(0, 18, sessionFields);
+        fit.data(0, sessionValues(zwiftRide()));
+        fixtures << RideFixture{QStringLiteral("runs of records between other messages"), fit.file(),
+                                zwiftRide()};
+    }
+    {
         // A ride still being recorded: no session yet.
         F fit;
         fileId(fit);
