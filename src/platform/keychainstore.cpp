@@ -1,6 +1,7 @@
 #include "platform/keychainstore.h"
 
 #include "core/jsonstring.h"
+#include "keyring/keyringrequest.h"
 #include "platform/logging.h"
 
 #include <velotta/config.h>
@@ -15,18 +16,21 @@
 #include <QDBusPendingReply>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <QWaitCondition>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
-#include <qt6keychain/keychain.h>
 
 namespace velotta {
 
@@ -56,9 +60,8 @@ struct Pending {
     }
 };
 
-// The one thread on which every secret-store job of the process runs. It lives until the
-// application object is destroyed and is never started again afterwards: the secret-store
-// library's job queue is a process-wide object that stays bound to the thread that first used it.
+// The one thread from which the store asks the Secret Service and runs its helper, whatever thread
+// waits for the answer. It lives until the application object is destroyed.
 class Worker {
 public:
     // The worker's context object, or nothing when there is no application (any more).
@@ -105,7 +108,7 @@ constexpr auto secretsService = "org.freedesktop.secrets";
 constexpr auto secretsPath = "/org/freedesktop/secrets";
 constexpr auto secretsInterface = "org.freedesktop.Secret.Service";
 
-// The secret-store library reports "not found" both when nothing is stored and when the matching
+// The secret-store helper reports "not found" both when nothing is stored and when the matching
 // item sits in a locked collection whose unlock prompt could not be shown. Ask the Secret Service
 // itself before calling the store empty: a locked match or a missing default collection means the
 // store is not usable yet (the keyring may still be opening at login).
@@ -130,7 +133,7 @@ void confirmNotFound(QObject* context, std::shared_ptr<Pending> pending, QString
             call->deleteLater();
             const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> found = *call;
             if (found.isError()) {
-                // No Secret Service on the bus: the library used another backend,
+                // No Secret Service on the bus: the helper's library used another backend,
                 // whose "not found" stands.
                 const bool absent = found.error().type() == QDBusError::ServiceUnknown;
                 pending->finish({absent ? Answer::notFound : Answer::unavailable, {}});
@@ -156,63 +159,76 @@ void confirmNotFound(QObject* context, std::shared_ptr<Pending> pending, QString
         });
 }
 
-enum class Operation { read, write, remove };
+using Operation = KeyringRequest::Operation;
 
-// Runs one secret-store job on the worker and waits for it, at most until the deadline.
-Outcome runJob(Operation operation, const QString& service, const QString& key, QByteArray data,
-               std::chrono::milliseconds timeout) {
+// A helper still working this long after its caller gave up is stopped; it gives up by itself at the
+// caller's time-out, so this is only for one that hangs.
+constexpr std::chrono::milliseconds helperGrace{2000};
+
+// Runs one secret-store job in the helper and waits for it, at most until the deadline. The helper
+// is started and heard from on the worker, whose event loop runs whatever thread is waiting here.
+Outcome runJob(const QString& program, Operation operation, const QString& service, const QString& key,
+               QByteArray data, std::chrono::milliseconds timeout) {
     QObject* context = Worker::context();
     if (!context || QThread::currentThread() == context->thread())
         return {Answer::unavailable, {}};
 
     const QDeadlineTimer deadline(timeout);
     auto pending = std::make_shared<Pending>();
+    KeyringRequest request{operation, service, key, std::move(data), timeout};
     const bool queued = QMetaObject::invokeMethod(
         context,
-        [context, pending, operation, service, key, data = std::move(data), timeout] {
-            QKeychain::Job* job = nullptr;
-            switch (operation) {
-            case Operation::read:
-                job = new QKeychain::ReadPasswordJob(service);
-                break;
-            case Operation::write: {
-                auto* write = new QKeychain::WritePasswordJob(service);
-                write->setTextData(QString::fromUtf8(data));
-                job = write;
-                break;
-            }
-            case Operation::remove:
-                job = new QKeychain::DeletePasswordJob(service);
-                break;
-            }
-            job->setKey(key);
-            job->setInsecureFallback(false);
-            job->setAutoDelete(true);
-            QObject::connect(job, &QKeychain::Job::finished, context,
-                             [context, pending, operation, service, key, timeout](QKeychain::Job* done) {
-                                 switch (done->error()) {
-                                 case QKeychain::NoError: {
-                                     QByteArray value;
-                                     if (operation == Operation::read)
-                                         value = static_cast<QKeychain::ReadPasswordJob*>(done)->binaryData();
-                                     pending->finish({Answer::value, value});
-                                     break;
-                                 }
-                                 case QKeychain::EntryNotFound:
-                                     if (operation == Operation::read)
-                                         confirmNotFound(context, pending, service, key, timeout);
-                                     else
-                                         pending->finish({Answer::notFound, {}});
-                                     break;
-                                 default:
-                                     // The library's own words on the failure; they carry no secret.
-                                     qCDebug(logStore) << "secret store job failed:" << done->error()
-                                                       << done->errorString();
-                                     pending->finish({Answer::unavailable, {}});
-                                     break;
-                                 }
+        [context, pending, program, request = std::move(request)] {
+            auto* helper = new QProcess(context);
+            helper->setProgram(program);
+            helper->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            auto* limit = new QTimer(helper);
+            limit->setSingleShot(true);
+            QObject::connect(limit, &QTimer::timeout, helper, &QProcess::kill);
+            QObject::connect(helper, &QProcess::errorOccurred, context,
+                             [pending, helper](QProcess::ProcessError error) {
+                                 if (error != QProcess::FailedToStart)
+                                     return; // the end comes with finished()
+                                 qCWarning(logStore)
+                                     << "the secret-store helper could not be started:" << helper->program()
+                                     << helper->errorString();
+                                 pending->finish({Answer::unavailable, {}});
+                                 helper->deleteLater();
                              });
-            job->start();
+            QObject::connect(
+                helper, &QProcess::finished, context,
+                [context, pending, helper, request](int code, QProcess::ExitStatus status) {
+                    helper->deleteLater();
+                    const std::optional<KeyringAnswer> answer =
+                        status == QProcess::NormalExit && code == 0
+                            ? KeyringAnswer::decode(helper->readAllStandardOutput())
+                            : std::nullopt;
+                    if (!answer) {
+                        qCDebug(logStore)
+                            << "the secret-store helper ended without an answer:" << status << code;
+                        pending->finish({Answer::unavailable, {}});
+                        return;
+                    }
+                    switch (answer->kind) {
+                    case KeyringAnswer::Kind::done:
+                        pending->finish({Answer::value, answer->secret});
+                        break;
+                    case KeyringAnswer::Kind::notFound:
+                        if (request.operation == Operation::read)
+                            confirmNotFound(context, pending, request.service, request.key, request.timeout);
+                        else
+                            pending->finish({Answer::notFound, {}});
+                        break;
+                    case KeyringAnswer::Kind::unavailable:
+                        pending->finish({Answer::unavailable, {}});
+                        break;
+                    }
+                });
+            helper->start(QIODevice::ReadWrite);
+            limit->start(request.timeout + helperGrace);
+            // Written once the helper runs; the secret never goes on its command line.
+            helper->write(request.encode());
+            helper->closeWriteChannel();
         },
         Qt::QueuedConnection);
     if (!queued)
@@ -318,10 +334,25 @@ KeychainStore::KeychainStore()
 KeychainStore::KeychainStore(const QUrl& backend)
     : KeychainStore(QString::fromUtf8(config::bundleId), defaultTimeout, keyFor(backend)) {}
 
-KeychainStore::KeychainStore(QString service, std::chrono::milliseconds timeout, QString key)
+KeychainStore::KeychainStore(QString service, std::chrono::milliseconds timeout, QString key, QString helper)
     : m_service(std::move(service))
     , m_key(std::move(key))
-    , m_timeout(timeout) {}
+    , m_timeout(timeout)
+    , m_helper(helper.isEmpty() ? defaultHelper() : std::move(helper)) {}
+
+QString KeychainStore::defaultHelper() {
+    // Beside the program's private libraries (the bundle's lib/); a program still in its build tree,
+    // and only such a one, also finds it where the build put it.
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QString beside = QDir(programDir).absoluteFilePath(QStringLiteral("../lib/velotta-sync-keyring"));
+#ifdef VELOTTA_BUILD_DIR
+    const QString buildDir = QDir::cleanPath(QStringLiteral(VELOTTA_BUILD_DIR));
+    if (!QFileInfo::exists(beside) && QDir::cleanPath(programDir).startsWith(buildDir + u'/')) {
+        return QStringLiteral(VELOTTA_KEYRING_BUILD_PATH);
+    }
+#endif
+    return QDir::cleanPath(beside);
+}
 
 QString KeychainStore::keyFor(const QUrl& backend) {
     // Scheme, host and port, the default port written out, so one origin has one key.
@@ -345,10 +376,10 @@ std::optional<RiderSession> KeychainStore::load() {
 }
 
 SessionStore::Lookup KeychainStore::lookup() {
-    // Every pass looks the session up. Reading the secret through the secret-store library costs
-    // about 1.4 KB that libsecret 0.20 never frees, so the item is first asked which it is and when
-    // it changed (no secret travels for that), and the secret is read again only when either differs
-    // from the last reading; a removed, replaced, changed or locked item is always read afresh.
+    // Every pass looks the session up. Reading the secret starts the helper (a process, tens of
+    // milliseconds), so the item is first asked which it is and when it changed (no secret travels
+    // for that), and the secret is read again only when either differs from the last reading; a
+    // removed, replaced, changed or locked item is always read afresh.
     const QDeadlineTimer deadline(m_timeout);
     // The modification time counts whole seconds: an item modified in the second it was asked about
     // may change again within that second without its time changing, so such a reading is not kept.
@@ -361,7 +392,7 @@ SessionStore::Lookup KeychainStore::lookup() {
         }
     }
     forgetReading();
-    const Outcome outcome = runJob(Operation::read, m_service, m_key, {}, remaining(deadline));
+    const Outcome outcome = runJob(m_helper, Operation::read, m_service, m_key, {}, remaining(deadline));
     ++m_secretReads;
     switch (outcome.answer) {
     case Answer::value:
@@ -398,7 +429,7 @@ void KeychainStore::forgetReading() {
 bool KeychainStore::write(const std::optional<RiderSession>& session) {
     forgetReading();
     if (!session) {
-        const Outcome outcome = runJob(Operation::remove, m_service, m_key, {}, m_timeout);
+        const Outcome outcome = runJob(m_helper, Operation::remove, m_service, m_key, {}, m_timeout);
         const bool removed = outcome.answer != Answer::unavailable;
         qCDebug(logStore) << (removed ? "session removed for" : "could not remove the session of")
                           << m_service;
@@ -411,7 +442,7 @@ bool KeychainStore::write(const std::optional<RiderSession>& session) {
         qCDebug(logStore) << "session not saved: its expiry is not a finite time";
         return false;
     }
-    const Outcome outcome = runJob(Operation::write, m_service, m_key, std::move(*data), m_timeout);
+    const Outcome outcome = runJob(m_helper, Operation::write, m_service, m_key, std::move(*data), m_timeout);
     const bool saved = outcome.answer == Answer::value;
     qCDebug(logStore) << (saved ? "session saved for" : "could not save the session of") << m_service;
     return saved;

@@ -18,12 +18,15 @@ namespace velotta {
 // <origin>" for any other, so a session is only ever sent back to the backend it came from.
 //
 // load(), save() and lookup() are synchronous and may be called from any thread, with or without
-// an event loop: the secret-store jobs run on one private worker thread shared by every store, and
-// the caller waits for the answer at most `timeout`. A store that does not answer in time counts as
+// an event loop: the work runs on one private worker thread shared by every store, and the caller
+// waits for the answer at most `timeout`. A store that does not answer in time counts as
 // unavailable; its late answer is dropped. Needs a QCoreApplication.
 //
-// All secret-store access of the process must go through this class: the secret-store library
-// queues its jobs in one process-wide queue that belongs to the worker thread.
+// The secret itself is read and written by a short-lived helper program (velotta-sync-keyring,
+// beside the program's private libraries), so this process never loads the secret-store library
+// (libsecret, GIO and their threads); which item holds the session, and when it changed, is asked
+// of the Secret Service over D-Bus directly. A helper that is missing, crashes or does not answer
+// in time makes the store unavailable, never empty: the rider is not signed out by it.
 class KeychainStore final : public SessionStore {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{5000};
@@ -33,8 +36,9 @@ public:
     KeychainStore();
     // The app's store for the backend at origin (scheme, host and port; a path is ignored).
     explicit KeychainStore(const QUrl& backend);
+    // helper: the secret-store helper program to run; empty for the one beside the program.
     explicit KeychainStore(QString service, std::chrono::milliseconds timeout = defaultTimeout,
-                           QString key = QString::fromLatin1(account));
+                           QString key = QString::fromLatin1(account), QString helper = QString());
 
     // The key of the session issued by the backend at origin.
     static QString keyFor(const QUrl& backend);
@@ -62,6 +66,9 @@ public:
     const QString& service() const { return m_service; }
     const QString& key() const { return m_key; }
     std::chrono::milliseconds timeout() const { return m_timeout; }
+    const QString& helper() const { return m_helper; }
+    // The helper program beside this program's private libraries (the bundle's lib/).
+    static QString defaultHelper();
 
     // The stored form: {"accessToken":..,"refreshToken":..,"expiresAt":<seconds since 2001-01-01
     // UTC>,"email":..,"localExpiresAt":<seconds since 2001-01-01 UTC>}, "email" and
@@ -88,6 +95,7 @@ private:
     const QString m_service;
     const QString m_key;
     const std::chrono::milliseconds m_timeout;
+    const QString m_helper;
     QMutex m_mutex; // guards m_reading: the engine and the main thread both look up
     std::optional<Reading> m_reading;
     std::atomic<int> m_secretReads{0};

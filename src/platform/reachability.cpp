@@ -2,7 +2,6 @@
 
 #include "platform/logging.h"
 
-#include <QNetworkInformation>
 #include <QPointer>
 #include <QTimer>
 #include <qcoro/qcorotimer.h>
@@ -37,44 +36,6 @@ QCoro::Task<bool> Reachability::waitOnline(std::chrono::milliseconds bound) {
     wake.start(bound);
     co_await wake; // the timer's own awaiter: no signal arguments to bind
     co_return self && self->m_online;
-}
-
-namespace {
-
-bool reachable(QNetworkInformation::Reachability reachability) {
-    switch (reachability) {
-    case QNetworkInformation::Reachability::Disconnected:
-    case QNetworkInformation::Reachability::Local:
-        return false;
-    case QNetworkInformation::Reachability::Unknown: // nothing known: do not hold anything back
-    case QNetworkInformation::Reachability::Site:
-    case QNetworkInformation::Reachability::Online:
-        return true;
-    }
-    return true;
-}
-
-} // namespace
-
-NetworkReachability::NetworkReachability(QObject* parent)
-    : Reachability(true, parent) {
-    QNetworkInformation* information = QNetworkInformation::instance();
-    if (!information &&
-        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
-        information = QNetworkInformation::instance();
-    if (!information || !information->supports(QNetworkInformation::Feature::Reachability)) {
-        qCDebug(logWatch) << "no network reachability backend; the network counts as reachable";
-        return;
-    }
-    m_active = true;
-    m_backend = information->backendName();
-    qCDebug(logWatch) << "network reachability from" << m_backend;
-    setOnline(reachable(information->reachability()));
-    connect(information, &QNetworkInformation::reachabilityChanged, this,
-            [this](QNetworkInformation::Reachability reachability) {
-                qCDebug(logWatch) << "network reachability" << reachability;
-                setOnline(reachable(reachability));
-            });
 }
 
 } // namespace velotta

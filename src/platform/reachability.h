@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <chrono>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 namespace velotta {
@@ -34,22 +35,25 @@ private:
     bool m_online;
 };
 
-// Reachability as the desktop reports it, through QNetworkInformation (on Linux the NetworkManager
-// backend; Qt's glib backend where that is missing). When no backend loads it counts as always
+// Reachability as the system reports it. On Linux: reachable while the kernel's main routing table
+// has a default route (IPv4 or IPv6), as GLib's network monitor judges it, read and followed over a
+// route netlink socket; Qt's network-information plugins would load GIO (about 2.5 MiB resident
+// for the life of a tray app) to tell the same. When the routes cannot be read it counts as always
 // online, so that nothing ever waits on a network state nobody reports.
 class NetworkReachability : public Reachability {
     Q_OBJECT
 public:
     explicit NetworkReachability(QObject* parent = nullptr);
+    ~NetworkReachability() override;
 
-    // Whether a backend reports reachability; false means "assumed online".
-    bool isActive() const { return m_active; }
-    // The backend's name ("networkmanager", "glib"); empty when none loaded.
-    QString backendName() const { return m_backend; }
+    // Whether the system's state is followed; false means "assumed online".
+    bool isActive() const { return m_watch != nullptr; }
+    // Where the state comes from ("netlink"); empty when nothing is followed.
+    QString backendName() const;
 
 private:
-    bool m_active = false;
-    QString m_backend;
+    class Watch;
+    std::unique_ptr<Watch> m_watch;
 };
 
 } // namespace velotta

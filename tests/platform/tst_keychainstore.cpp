@@ -1,5 +1,7 @@
-// The stored form of the session, and a store that cannot be reached: no session bus, or a Secret
-// Service that never answers. The real keyring is tst_keychainstore_keyring.
+// The stored form of the session; the secret-store helper's request and answer, and a helper that
+// is missing, fails or hangs; a store that cannot be reached: no session bus, or a Secret Service
+// that never answers. The real keyring is tst_keychainstore_keyring.
+#include "keyring/keyringrequest.h"
 #include "platform/keychainstore.h"
 #include "platform/logging.h"
 #include "support/dbus/privatebus.h"
@@ -10,6 +12,8 @@
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -59,6 +63,12 @@ private slots:
     void keyNamesTheIssuingBackend_data();
     void keyNamesTheIssuingBackend();
     void logsAreQuietByDefault();
+    void helperSpeaksWholeMessagesOnly_data();
+    void helperSpeaksWholeMessagesOnly();
+    void aHelperThatFailsMakesTheStoreUnavailable_data();
+    void aHelperThatFailsMakesTheStoreUnavailable();
+    void theSecretReachesTheHelperOnItsInputOnly();
+    void theHelperIsFoundBesideTheProgram();
 
     // These two change the session bus of the process; the silent store comes last because its
     // unanswered job stays queued in the secret-store library until the process ends.
@@ -256,6 +266,140 @@ void KeychainStoreTest::keyNamesTheIssuingBackend() {
     QCOMPARE(KeychainStore::keyFor(QUrl(backend)), key);
     QCOMPARE(KeychainStore(QUrl(backend)).key(), key);
     QCOMPARE(KeychainStore(QUrl(backend)).service(), QString::fromUtf8(config::bundleId));
+}
+
+void KeychainStoreTest::helperSpeaksWholeMessagesOnly_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("request"); // a request, else an answer
+    QTest::addColumn<bool>("sound");
+
+    const KeyringRequest write{KeyringRequest::Operation::write, QStringLiteral("app.velotta.sync"),
+                               QStringLiteral("session https://velotta.test:443"), "{\"accessToken\":\"é\"}",
+                               1500ms};
+    const QByteArray request = write.encode();
+    const QByteArray answer = KeyringAnswer{KeyringAnswer::Kind::done, "secret"}.encode();
+    QTest::newRow("request") << request << true << true;
+    QTest::newRow("answer") << answer << false << true;
+    QTest::newRow("empty request") << QByteArray() << true << false;
+    QTest::newRow("empty answer") << QByteArray() << false << false;
+    QTest::newRow("request cut by a byte") << request.chopped(1) << true << false;
+    QTest::newRow("answer cut by a byte") << answer.chopped(1) << false << false;
+    QTest::newRow("request with a byte after it") << request + 'x' << true << false;
+    QTest::newRow("an answer for a request") << answer << true << false;
+    QTest::newRow("a request for an answer") << request << false << false;
+    KeyringRequest noTime = write;
+    noTime.timeout = 0ms;
+    QTest::newRow("request without a time-out") << noTime.encode() << true << false;
+    KeyringRequest noKey = write;
+    noKey.key.clear();
+    QTest::newRow("request without a key") << noKey.encode() << true << false;
+    QByteArray strange = request;
+    strange[4] = 9; // the operation, after the magic
+    QTest::newRow("unknown operation") << strange << true << false;
+    QByteArray strangeAnswer = answer;
+    strangeAnswer[4] = 0;
+    QTest::newRow("unknown answer") << strangeAnswer << false << false;
+    KeyringRequest huge = write;
+    huge.secret = QByteArray(KeyringRequest::maxBytes, 'x');
+    QTest::newRow("request beyond the limit") << huge.encode() << true << false;
+}
+
+void KeychainStoreTest::helperSpeaksWholeMessagesOnly() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, request);
+    QFETCH(bool, sound);
+    if (request) {
+        const auto decoded = KeyringRequest::decode(bytes);
+        QCOMPARE(decoded.has_value(), sound);
+        if (sound)
+            QCOMPARE(decoded->encode(), bytes);
+    } else {
+        const auto decoded = KeyringAnswer::decode(bytes);
+        QCOMPARE(decoded.has_value(), sound);
+        if (sound)
+            QCOMPARE(decoded->encode(), bytes);
+    }
+}
+
+namespace {
+
+// A stand-in for the helper: a shell script with the given body.
+QString fakeHelper(const QTemporaryDir& dir, const QString& name, const QByteArray& body) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write("#!/bin/sh\n" + body + "\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+} // namespace
+
+void KeychainStoreTest::aHelperThatFailsMakesTheStoreUnavailable_data() {
+    QTest::addColumn<QByteArray>("body"); // empty: no helper there at all
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("fails") << QByteArray("cat >/dev/null; exit 1");
+    QTest::newRow("crashes") << QByteArray("cat >/dev/null; kill -SEGV $$");
+    QTest::newRow("answers nonsense") << QByteArray("cat >/dev/null; echo nonsense");
+    QTest::newRow("answers half") << QByteArray("cat >/dev/null; printf 'VKAN'");
+    QTest::newRow("hangs") << QByteArray("exec sleep 30");
+}
+
+void KeychainStoreTest::aHelperThatFailsMakesTheStoreUnavailable() {
+    QFETCH(QByteArray, body);
+    const QString helper = body.isEmpty()
+                               ? m_dir.filePath(QStringLiteral("no-helper-here"))
+                               : fakeHelper(m_dir, QString::fromLatin1(QTest::currentDataTag()), body);
+    KeychainStore store(QStringLiteral("app.velotta.sync.test"), 300ms, QStringLiteral("session"), helper);
+    QCOMPARE(store.helper(), helper);
+
+    QElapsedTimer clock;
+    clock.start();
+    // Never "empty": a store that could not be asked must not read as a rider who signed out.
+    const auto lookup = store.lookup();
+    QCOMPARE(lookup.state, SessionStore::Lookup::State::unavailable);
+    QVERIFY(!lookup.session);
+    QVERIFY(!store.write(session(760000000.5)));
+    QVERIFY(!store.write(std::nullopt));
+    // Each call ends with its time-out at the latest, a hanging helper or not.
+    QVERIFY2(clock.elapsed() < 3 * 3000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void KeychainStoreTest::theSecretReachesTheHelperOnItsInputOnly() {
+    // The helper notes its command line and its input, then answers that it stored the secret.
+    const QString helper = fakeHelper(m_dir, QStringLiteral("noting"),
+                                      "printf '%s\\n' \"$0\" \"$@\" > \"$0.arguments\"; cat > \"$0.input\"; "
+                                      "cat \"$0.answer\"");
+    QFile answer(helper + QStringLiteral(".answer"));
+    QVERIFY(answer.open(QIODevice::WriteOnly));
+    answer.write(KeyringAnswer{KeyringAnswer::Kind::done, {}}.encode());
+    answer.close();
+    KeychainStore store(QStringLiteral("app.velotta.sync.test"), 5000ms, QStringLiteral("session"), helper);
+    const RiderSession saved = session(760000000.5);
+    QVERIFY(store.write(saved));
+
+    QFile arguments(helper + QStringLiteral(".arguments"));
+    QVERIFY(arguments.open(QIODevice::ReadOnly));
+    const QByteArray commandLine = arguments.readAll();
+    QVERIFY2(!commandLine.contains("token"), commandLine.constData());
+    QFile input(helper + QStringLiteral(".input"));
+    QVERIFY(input.open(QIODevice::ReadOnly));
+    const auto request = KeyringRequest::decode(input.readAll());
+    QVERIFY(request);
+    QCOMPARE(request->operation, KeyringRequest::Operation::write);
+    QCOMPARE(request->service, QStringLiteral("app.velotta.sync.test"));
+    QCOMPARE(request->key, QStringLiteral("session"));
+    QCOMPARE(request->secret, *KeychainStore::encode(saved));
+    QCOMPARE(request->timeout, 5000ms);
+}
+
+void KeychainStoreTest::theHelperIsFoundBesideTheProgram() {
+    // A test program in the build tree finds the one the build made; it is a program that runs.
+    const QString helper = KeychainStore().helper();
+    QVERIFY2(QFileInfo(helper).isExecutable(), qPrintable(helper));
+    QCOMPARE(QFileInfo(helper).fileName(), QStringLiteral("velotta-sync-keyring"));
 }
 
 void KeychainStoreTest::noSessionBusIsUnavailable() {

@@ -1,5 +1,7 @@
-// Waiting for the network: the seam's waiting rules (driven through the fake the app's tests use)
-// and the real reachability source on this machine.
+// Waiting for the network: the seam's waiting rules (driven through the fake the app's tests use),
+// the reading of the kernel's route messages, and the real source on this machine. The real source
+// against routes added and removed is tst_reachability_routes.
+#include "platform/linux/routetable.h"
 #include "platform/reachability.h"
 #include "support/awaiting.h"
 #include "support/fakereachability.h"
@@ -7,6 +9,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <optional>
+#include <sys/socket.h>
 
 using namespace velotta;
 using namespace std::chrono_literals;
@@ -19,8 +25,59 @@ private slots:
     void waitOnline();
     void waitEndsWhenTheSourceGoesAway();
     void cameOnlineOnlyWhenTheNetworkComesBack();
-    void realSourceLoadsOrAssumesOnline();
+    void routeMessagesSayWhetherADefaultRouteIsLeft_data();
+    void routeMessagesSayWhetherADefaultRouteIsLeft();
+    void aDumpReadInPiecesGivesTheSame();
+    void realSourceFollowsTheRoutingTable();
 };
+
+namespace {
+
+// One netlink message: its header, then the body.
+QByteArray message(quint16 type, const QByteArray& body) {
+    nlmsghdr header{};
+    header.nlmsg_len = NLMSG_LENGTH(body.size());
+    header.nlmsg_type = type;
+    header.nlmsg_flags = NLM_F_MULTI;
+    QByteArray bytes(reinterpret_cast<const char*>(&header), sizeof header);
+    bytes += body;
+    bytes.resize(NLMSG_ALIGN(bytes.size()), '\0');
+    return bytes;
+}
+
+// A route as the kernel describes it; its table also as an attribute when given.
+QByteArray route(quint8 family, quint8 prefix, quint8 type = RTN_UNICAST, quint8 table = RT_TABLE_MAIN,
+                 std::optional<quint32> tableAttribute = std::nullopt) {
+    rtmsg header{};
+    header.rtm_family = family;
+    header.rtm_dst_len = prefix;
+    header.rtm_type = type;
+    header.rtm_table = table;
+    header.rtm_protocol = RTPROT_BOOT;
+    QByteArray body(reinterpret_cast<const char*>(&header), sizeof header);
+    body.resize(NLMSG_ALIGN(body.size()), '\0');
+    // Another attribute first (the output interface), so the table is found among several.
+    rtattr oif{};
+    oif.rta_len = RTA_LENGTH(sizeof(quint32));
+    oif.rta_type = RTA_OIF;
+    const quint32 index = 2;
+    body += QByteArray(reinterpret_cast<const char*>(&oif), sizeof oif) +
+            QByteArray(reinterpret_cast<const char*>(&index), sizeof index);
+    if (tableAttribute) {
+        rtattr attribute{};
+        attribute.rta_len = RTA_LENGTH(sizeof(quint32));
+        attribute.rta_type = RTA_TABLE;
+        body += QByteArray(reinterpret_cast<const char*>(&attribute), sizeof attribute) +
+                QByteArray(reinterpret_cast<const char*>(&*tableAttribute), sizeof(quint32));
+    }
+    return message(RTM_NEWROUTE, body);
+}
+
+QByteArray done() {
+    return message(NLMSG_DONE, QByteArray(4, '\0'));
+}
+
+} // namespace
 
 void ReachabilityTest::waitOnline_data() {
     QTest::addColumn<bool>("onlineAtStart");
@@ -68,18 +125,75 @@ void ReachabilityTest::cameOnlineOnlyWhenTheNetworkComesBack() {
     QVERIFY(network.isOnline());
 }
 
-void ReachabilityTest::realSourceLoadsOrAssumesOnline() {
+void ReachabilityTest::routeMessagesSayWhetherADefaultRouteIsLeft_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("defaultRoute");
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<bool>("failed");
+
+    const QByteArray network = route(AF_INET, 24);
+    QTest::newRow("IPv4 default") << route(AF_INET, 0) + done() << true << true << false;
+    QTest::newRow("IPv6 default") << route(AF_INET6, 0) + done() << true << true << false;
+    QTest::newRow("networks only") << network + route(AF_INET6, 64) + done() << false << true << false;
+    QTest::newRow("nothing at all") << done() << false << true << false;
+    QTest::newRow("default among networks")
+        << network + route(AF_INET, 0) + network + done() << true << true << false;
+    QTest::newRow("default of the local table")
+        << route(AF_INET, 0, RTN_UNICAST, RT_TABLE_LOCAL) + done() << false << true << false;
+    QTest::newRow("default of table 1000 (attribute)")
+        << route(AF_INET, 0, RTN_UNICAST, RT_TABLE_COMPAT, 1000) + done() << false << true << false;
+    QTest::newRow("main table named by attribute")
+        << route(AF_INET, 0, RTN_UNICAST, RT_TABLE_COMPAT, RT_TABLE_MAIN) + done() << true << true << false;
+    QTest::newRow("unreachable default")
+        << route(AF_INET, 0, RTN_UNREACHABLE) + done() << false << true << false;
+    QTest::newRow("blackhole default")
+        << route(AF_INET6, 0, RTN_BLACKHOLE) + done() << false << true << false;
+    QTest::newRow("more to come") << route(AF_INET, 0) << true << false << false;
+    QTest::newRow("nothing after the end is read") << done() + route(AF_INET, 0) << false << true << false;
+    QTest::newRow("the kernel's error")
+        << message(NLMSG_ERROR, QByteArray(20, '\0')) << false << false << true;
+    QTest::newRow("cut inside a route") << network + route(AF_INET, 0).chopped(6) << false << false << true;
+    QTest::newRow("cut inside a header") << network + done().left(7) << false << false << true;
+    QByteArray beyond = route(AF_INET, 0);
+    beyond[0] = char(beyond.size() + 40);
+    QTest::newRow("longer than what came") << beyond << false << false << true;
+    QTest::newRow("a route too short for its header")
+        << message(RTM_NEWROUTE, QByteArray(4, '\0')) << false << false << true;
+    QByteArray zero = done();
+    zero[0] = 0;
+    QTest::newRow("a length of nothing") << zero << false << false << true;
+}
+
+void ReachabilityTest::routeMessagesSayWhetherADefaultRouteIsLeft() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, defaultRoute);
+    QFETCH(bool, done);
+    QFETCH(bool, failed);
+    RouteTable table;
+    table.read(bytes);
+    QCOMPARE(table.defaultRoute, defaultRoute);
+    QCOMPARE(table.done, done);
+    QCOMPARE(table.failed, failed);
+}
+
+void ReachabilityTest::aDumpReadInPiecesGivesTheSame() {
+    // A dump comes in several receives; what one found stays found. Read from an odd address too.
+    const QByteArray first = route(AF_INET, 24) + route(AF_INET6, 0);
+    const QByteArray second = route(AF_INET, 16) + done();
+    RouteTable table;
+    table.read(first);
+    QVERIFY(!table.done && !table.failed && table.defaultRoute);
+    const QByteArray shifted = 'x' + second;
+    table.read(QByteArrayView(shifted).sliced(1));
+    QVERIFY(table.done && !table.failed && table.defaultRoute);
+}
+
+void ReachabilityTest::realSourceFollowsTheRoutingTable() {
+    // This machine's own routes: whatever they say, the source reads them and reports them.
     NetworkReachability network;
-    qInfo() << "reachability backend:"
-            << (network.isActive() ? network.backendName() : QStringLiteral("none"))
-            << "online:" << network.isOnline();
-    if (!network.isActive()) {
-        QVERIFY(network.isOnline());
-        QVERIFY(network.backendName().isEmpty());
-        QCOMPARE(test::awaitTask(network.waitOnline(0ms)), true);
-    } else {
-        QVERIFY(!network.backendName().isEmpty());
-    }
+    QVERIFY(network.isActive());
+    QCOMPARE(network.backendName(), QStringLiteral("netlink"));
+    qInfo() << "online by this machine's routing table:" << network.isOnline();
 }
 
 QTEST_GUILESS_MAIN(ReachabilityTest)
