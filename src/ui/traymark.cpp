@@ -1,9 +1,7 @@
 #include "ui/traymark.h"
 
-#include <QFile>
 #include <QIconEngine>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -27,19 +25,22 @@ double luminance(const QColor& colour) {
     return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
 }
 
-// The mark's shape from its resource, drawn in one colour.
+// The mark's shape in one colour: a ring and a "V", drawn as the installed symbolic icon
+// (packaging/icons/velotta-sync-symbolic.svg, a 16-unit square) draws them. Drawn here rather than
+// from that file so that the tray app does not load Qt's SVG library (0.4 MiB resident for good)
+// for two strokes; a test holds the two drawings to each other.
 QImage shape(const QColor& colour, int pixels) {
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QFile file(QStringLiteral(":/velotta/icons/traymark.svg"));
-    QByteArray svg = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    svg.replace("currentColor", colour.name(QColor::HexRgb).toLatin1());
-    QSvgRenderer renderer(svg);
-    if (renderer.isValid()) {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter, QRectF(0, 0, pixels, pixels));
-    }
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(pixels / 16.0, pixels / 16.0);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(colour, 1.5));
+    painter.drawEllipse(QPointF(8, 8), 6.6, 6.6);
+    painter.setPen(QPen(colour, 1.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF vee[] = {{4.9, 5.4}, {8, 11.3}, {11.1, 5.4}};
+    painter.drawPolyline(vee, 3);
     return image;
 }
 

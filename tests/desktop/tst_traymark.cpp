@@ -1,8 +1,11 @@
 #include "ui/traymark.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QSvgRenderer>
 #include <QTest>
 
 using namespace velotta;
@@ -58,6 +61,38 @@ private slots:
         QCOMPARE(qRound(TrayMark::contrast(Qt::black, Qt::white) * 10), 210);
         QCOMPARE(TrayMark::contrast(Qt::white, Qt::black), TrayMark::contrast(Qt::black, Qt::white));
         QCOMPARE(TrayMark::contrast(QColor(0x77, 0x77, 0x77), QColor(0x77, 0x77, 0x77)), 1.0);
+    }
+
+    void drawnAsTheInstalledSymbolicIcon() {
+        // The tray mark is drawn in code; the icon theme's symbolic mark is the SVG the desktop
+        // draws. The two must be one shape at every size a tray host asks for.
+        QFile file(QStringLiteral(VELOTTA_SYMBOLIC_ICON));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray svg = file.readAll().replace("currentColor", "#000000");
+        QSvgRenderer renderer(svg);
+        QVERIFY(renderer.isValid());
+        for (const int side : {16, 22, 24, 32, 48, 64}) {
+            QImage expected(side, side, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            {
+                QPainter painter(&expected);
+                painter.setRenderHint(QPainter::Antialiasing);
+                renderer.render(&painter, QRectF(0, 0, side, side));
+            }
+            const QImage drawn = TrayMark::draw({Qt::black, Qt::transparent}, side);
+            int worst = 0;
+            int covered = 0;
+            for (int y = 0; y < side; ++y) {
+                for (int x = 0; x < side; ++x) {
+                    worst =
+                        std::max(worst, std::abs(qAlpha(drawn.pixel(x, y)) - qAlpha(expected.pixel(x, y))));
+                    covered += qAlpha(expected.pixel(x, y)) >= 128 ? 1 : 0;
+                }
+            }
+            QVERIFY2(covered > side, qPrintable(QString::number(side)));
+            QVERIFY2(worst <= 8,
+                     qPrintable(QStringLiteral("%1 px: alpha differs by %2").arg(side).arg(worst)));
+        }
     }
 
     // The drawn mark stands out from light, dark and middling panels whatever the app's own theme
