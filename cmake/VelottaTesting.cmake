@@ -1,4 +1,4 @@
-# add_velotta_test(<name> SOURCES ... [LIBS ...] [LABELS unit|integration|ui|e2e] [ENVIRONMENT ...])
+# add_velotta_test(<name> SOURCES ... [LIBS ...] [LABELS unit|integration|ui|e2e|plain] [ENVIRONMENT ...])
 # One executable per unit, registered with CTest under its label.
 #
 # VELOTTA_TEST_LABELS: the labels whose tests this tree builds by default; the others are still

@@ -18,6 +18,7 @@
 #include "platform/desktopnotifier.h"
 #include "platform/keychainstore.h"
 #include "platform/loginitem.h"
+#include "platform/mallocarenas.h"
 #include "platform/onecopy.h"
 #include "platform/paths.h"
 #include "platform/preferences.h"
@@ -168,6 +169,7 @@ std::unique_ptr<Updater> startUpdater(AppModel& model) {
 } // namespace
 
 int main(int argc, char** argv) {
+    MallocArenas::useOne();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));

@@ -1,5 +1,6 @@
 #include "platform/keychainstore.h"
 
+#include "core/bundleparts.h"
 #include "core/jsonstring.h"
 #include "keyring/keyringrequest.h"
 #include "platform/logging.h"
@@ -16,8 +17,6 @@
 #include <QDBusPendingReply>
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -341,17 +340,12 @@ KeychainStore::KeychainStore(QString service, std::chrono::milliseconds timeout,
     , m_helper(helper.isEmpty() ? defaultHelper() : std::move(helper)) {}
 
 QString KeychainStore::defaultHelper() {
-    // Beside the program's private libraries (the bundle's lib/); a program still in its build tree,
-    // and only such a one, also finds it where the build put it.
-    const QString programDir = QCoreApplication::applicationDirPath();
-    const QString beside = QDir(programDir).absoluteFilePath(QStringLiteral("../lib/velotta-sync-keyring"));
 #ifdef VELOTTA_BUILD_DIR
-    const QString buildDir = QDir::cleanPath(QStringLiteral(VELOTTA_BUILD_DIR));
-    if (!QFileInfo::exists(beside) && QDir::cleanPath(programDir).startsWith(buildDir + u'/')) {
-        return QStringLiteral(VELOTTA_KEYRING_BUILD_PATH);
-    }
+    return BundleParts::find(QStringLiteral("velotta-sync-keyring"), VELOTTA_BUILD_DIR,
+                             VELOTTA_KEYRING_BUILD_PATH);
+#else
+    return BundleParts::find(QStringLiteral("velotta-sync-keyring"));
 #endif
-    return QDir::cleanPath(beside);
 }
 
 QString KeychainStore::keyFor(const QUrl& backend) {

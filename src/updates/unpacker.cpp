@@ -1,133 +1,46 @@
 #include "updates/unpacker.h"
 
-#include "updates/regularfile.h"
+#include "core/bundleparts.h"
+#include "updates/logging.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
-#include <archive.h>
-#include <archive_entry.h>
-#include <memory>
-#include <unistd.h>
+#include <QLibrary>
+#include <QMutex>
+#include <QMutexLocker>
 
 namespace velotta::Unpacker {
 
 namespace {
 
-struct ReaderDeleter {
-    void operator()(archive* a) const { archive_read_free(a); }
-};
-struct WriterDeleter {
-    void operator()(archive* a) const { archive_write_free(a); }
-};
+constexpr char fileName[] = "libvelotta-sync-unpacker.so";
 
-bool safeRelativePath(const QString& path) {
-    if (path.isEmpty() || path.startsWith(u'/') || path.contains(u'\\') || path.contains(QChar(0))) {
-        return false;
+// The library's entry point, loaded once; it stays loaded for the rest of the process.
+EntryPoint resolve() {
+    static QMutex mutex; // the updater unpacks off the main thread
+    static EntryPoint entry = nullptr;
+    QMutexLocker lock(&mutex);
+    if (entry) {
+        return entry;
     }
-    const QStringList pieces = path.split(u'/', Qt::SkipEmptyParts);
-    if (pieces.isEmpty()) {
-        return false;
+#ifdef VELOTTA_BUILD_DIR
+    const QString path =
+        BundleParts::find(QLatin1String(fileName), VELOTTA_BUILD_DIR, VELOTTA_UNPACKER_BUILD_PATH);
+#else
+    const QString path = BundleParts::find(QLatin1String(fileName));
+#endif
+    QLibrary library(path);
+    entry = QFileInfo::exists(path) ? reinterpret_cast<EntryPoint>(library.resolve(entryPoint)) : nullptr;
+    if (!entry) {
+        qCWarning(logUpdates) << "the unpacker could not be loaded:" << path << library.errorString();
     }
-    for (const QString& piece : pieces) {
-        if (piece == u"..") {
-            return false;
-        }
-    }
-    return true;
+    return entry;
 }
 
 } // namespace
 
 bool unpack(const QString& archivePath, const QString& destination, Limits limits) {
-    const QString root = QFileInfo(destination).canonicalFilePath();
-    if (root.isEmpty()) {
-        return false;
-    }
-    // Opened first so that it is closed after the reader that uses it is freed.
-    const int fd = RegularFile::openForReading(archivePath);
-    if (fd < 0) {
-        return false;
-    }
-    const auto closeArchive = qScopeGuard([fd] { ::close(fd); });
-    std::unique_ptr<archive, ReaderDeleter> reader(archive_read_new());
-    std::unique_ptr<archive, WriterDeleter> writer(archive_write_disk_new());
-    if (!reader || !writer) {
-        return false;
-    }
-    archive_read_support_format_zip(reader.get());
-    archive_read_support_filter_none(reader.get());
-    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                                                     ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                     ARCHIVE_EXTRACT_NO_OVERWRITE);
-    if (archive_read_open_fd(reader.get(), fd, 64 * 1024) != ARCHIVE_OK) {
-        return false;
-    }
-
-    qint64 entries = 0;
-    qint64 total = 0;
-    archive_entry* entry = nullptr;
-    for (;;) {
-        const int next = archive_read_next_header(reader.get(), &entry);
-        if (next == ARCHIVE_EOF) {
-            return true;
-        }
-        if (next != ARCHIVE_OK) {
-            return false;
-        }
-        if (++entries > limits.maxEntries) {
-            return false;
-        }
-        const mode_t type = archive_entry_filetype(entry);
-        if ((type != AE_IFREG && type != AE_IFDIR) || archive_entry_hardlink(entry) != nullptr ||
-            archive_entry_symlink(entry) != nullptr) {
-            return false;
-        }
-        const char* rawName = archive_entry_pathname(entry);
-        if (rawName == nullptr) {
-            return false;
-        }
-        const QString name = QString::fromUtf8(rawName);
-        if (!safeRelativePath(name)) {
-            return false;
-        }
-        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > limits.maxTotalBytes - total) {
-            return false;
-        }
-        // Only permission bits; no set-id bits from a downloaded archive, and ownership stays ours.
-        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777);
-        const QByteArray target = QFile::encodeName(root + u'/' + name);
-        archive_entry_set_pathname(entry, target.constData());
-        if (archive_write_header(writer.get(), entry) != ARCHIVE_OK) {
-            return false;
-        }
-        if (type == AE_IFREG) {
-            const void* block = nullptr;
-            size_t size = 0;
-            la_int64_t offset = 0;
-            for (;;) {
-                const int read = archive_read_data_block(reader.get(), &block, &size, &offset);
-                if (read == ARCHIVE_EOF) {
-                    break;
-                }
-                if (read != ARCHIVE_OK) {
-                    return false;
-                }
-                // The real bytes count, whatever the header claimed.
-                total += qint64(size);
-                if (total > limits.maxTotalBytes) {
-                    return false;
-                }
-                if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK) {
-                    return false;
-                }
-            }
-        }
-        if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK) {
-            return false;
-        }
-    }
+    const EntryPoint entry = resolve();
+    return entry && entry(&archivePath, &destination, &limits);
 }
 
 } // namespace velotta::Unpacker

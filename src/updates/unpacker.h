@@ -16,8 +16,13 @@ struct Limits {
     qint64 maxTotalBytes = 256LL * 1024 * 1024;
 };
 
-// Blocks while it writes: call it off the main thread.
+// Blocks while it writes: call it off the main thread. The work is done by the unpacker's library,
+// loaded at the first call; false, and a warning, when it cannot be loaded.
 bool unpack(const QString& archivePath, const QString& destination, Limits limits = {});
+
+// The library's entry point, and its type.
+inline constexpr char entryPoint[] = "velotta_unpack";
+using EntryPoint = bool (*)(const QString*, const QString*, const Limits*);
 
 } // namespace Unpacker
 

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <csignal>
 #include <limits>
 
 using namespace velotta;
@@ -344,7 +345,7 @@ void KeychainStoreTest::aHelperThatFailsMakesTheStoreUnavailable_data() {
     QTest::newRow("crashes") << QByteArray("cat >/dev/null; kill -SEGV $$");
     QTest::newRow("answers nonsense") << QByteArray("cat >/dev/null; echo nonsense");
     QTest::newRow("answers half") << QByteArray("cat >/dev/null; printf 'VKAN'");
-    QTest::newRow("hangs") << QByteArray("exec sleep 30");
+    QTest::newRow("hangs") << QByteArray("echo $$ >> \"$0.pids\"; exec sleep 30");
 }
 
 void KeychainStoreTest::aHelperThatFailsMakesTheStoreUnavailable() {
@@ -365,6 +366,20 @@ void KeychainStoreTest::aHelperThatFailsMakesTheStoreUnavailable() {
     QVERIFY(!store.write(std::nullopt));
     // Each call ends with its time-out at the latest, a hanging helper or not.
     QVERIFY2(clock.elapsed() < 3 * 3000, qPrintable(QString::number(clock.elapsed())));
+
+    // And a helper that hangs does not outlive its job by long: it is stopped.
+    QFile pids(helper + QStringLiteral(".pids"));
+    if (pids.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> started = pids.readAll().split('\n');
+        int count = 0;
+        for (const QByteArray& line : started) {
+            if (const pid_t pid = pid_t(line.trimmed().toInt()); pid > 0) {
+                ++count;
+                QTRY_VERIFY_WITH_TIMEOUT(::kill(pid, 0) != 0, 15000);
+            }
+        }
+        QCOMPARE(count, 3);
+    }
 }
 
 void KeychainStoreTest::theSecretReachesTheHelperOnItsInputOnly() {
