@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibrary>
 
 namespace velotta::BundleParts {
 
@@ -16,6 +17,19 @@ QString find(const QString& fileName, const char* buildDir, const char* builtAt)
         }
     }
     return beside;
+}
+
+QFunctionPointer resolve(const QString& path, const char* entryPoint, QString* error) {
+    if (!QFileInfo::exists(path)) {
+        *error = QStringLiteral("%1 not found").arg(path);
+        return nullptr;
+    }
+    QLibrary library(path);
+    const QFunctionPointer entry = library.resolve(entryPoint);
+    if (!entry) {
+        *error = library.errorString();
+    }
+    return entry;
 }
 
 } // namespace velotta::BundleParts

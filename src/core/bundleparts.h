@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace velotta::BundleParts {
 
@@ -9,5 +10,9 @@ namespace velotta::BundleParts {
 // program still in its build tree (buildDir), and only such a one, also finds it where the build
 // put it (builtAt) when it is not beside. Needs the application object.
 QString find(const QString& fileName, const char* buildDir = nullptr, const char* builtAt = nullptr);
+
+// The entry point of the library at path, loaded (and kept loaded for the rest of the process);
+// nothing, and why in error, when the library is not there or cannot be loaded.
+QFunctionPointer resolve(const QString& path, const char* entryPoint, QString* error);
 
 } // namespace velotta::BundleParts

@@ -82,10 +82,14 @@ QString Translations::choose(const QStringList& wanted, const QStringList& avail
 QStringList Translations::availableLanguages() {
     QStringList languages;
     const QString prefix = QStringLiteral("velotta-sync_");
-    for (const QString& file :
-         QDir(QString::fromLatin1(resourceFolder)).entryList({prefix + QStringLiteral("*.qm")})) {
+    // Picked by hand rather than by a name filter: a filter is a regular expression, and compiling
+    // one at start-up is what brought the regular-expression library's pages into an idle tray app.
+    for (const QString& file : QDir(QString::fromLatin1(resourceFolder)).entryList(QDir::Files)) {
+        if (!file.startsWith(prefix) || !file.endsWith(QLatin1String(".qm"))) {
+            continue;
+        }
         const QString language = file.mid(prefix.size()).chopped(3);
-        if (language != QLatin1String(english)) {
+        if (!language.isEmpty() && language != QLatin1String(english)) {
             languages.append(language);
         }
     }

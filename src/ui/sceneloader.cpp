@@ -2,9 +2,6 @@
 
 #include "core/bundleparts.h"
 
-#include <QFileInfo>
-#include <QLibrary>
-
 namespace velotta::Scenes {
 
 namespace {
@@ -22,18 +19,9 @@ EntryPoint resolve(QString* error) {
 #else
     const QString path = BundleParts::find(QLatin1String(fileName));
 #endif
-    if (!QFileInfo::exists(path)) {
-        *error = QStringLiteral("%1 not found").arg(path);
-        return nullptr;
-    }
-    QLibrary library(path);
-    if (auto found = reinterpret_cast<EntryPoint>(library.resolve(entryPoint))) {
-        // Stays loaded for the rest of the process: its types outlive any one window.
-        entry = found;
-        return entry;
-    }
-    *error = library.errorString();
-    return nullptr;
+    // Stays loaded for the rest of the process: its types outlive any one window.
+    entry = reinterpret_cast<EntryPoint>(BundleParts::resolve(path, entryPoint, error));
+    return entry;
 }
 
 } // namespace

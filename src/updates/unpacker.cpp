@@ -3,8 +3,6 @@
 #include "core/bundleparts.h"
 #include "updates/logging.h"
 
-#include <QFileInfo>
-#include <QLibrary>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -28,10 +26,10 @@ EntryPoint resolve() {
 #else
     const QString path = BundleParts::find(QLatin1String(fileName));
 #endif
-    QLibrary library(path);
-    entry = QFileInfo::exists(path) ? reinterpret_cast<EntryPoint>(library.resolve(entryPoint)) : nullptr;
+    QString error;
+    entry = reinterpret_cast<EntryPoint>(BundleParts::resolve(path, entryPoint, &error));
     if (!entry) {
-        qCWarning(logUpdates) << "the unpacker could not be loaded:" << path << library.errorString();
+        qCWarning(logUpdates) << "the unpacker could not be loaded:" << error;
     }
     return entry;
 }
