@@ -340,12 +340,8 @@ KeychainStore::KeychainStore(QString service, std::chrono::milliseconds timeout,
     , m_helper(helper.isEmpty() ? defaultHelper() : std::move(helper)) {}
 
 QString KeychainStore::defaultHelper() {
-#ifdef VELOTTA_BUILD_DIR
     return BundleParts::find(QStringLiteral("velotta-sync-keyring"), VELOTTA_BUILD_DIR,
                              VELOTTA_KEYRING_BUILD_PATH);
-#else
-    return BundleParts::find(QStringLiteral("velotta-sync-keyring"));
-#endif
 }
 
 QString KeychainStore::keyFor(const QUrl& backend) {

@@ -13,12 +13,8 @@ EntryPoint resolve(QString* error) {
     if (entry) {
         return entry;
     }
-#ifdef VELOTTA_BUILD_DIR
     const QString path =
         BundleParts::find(QLatin1String(fileName), VELOTTA_BUILD_DIR, VELOTTA_SCENES_BUILD_PATH);
-#else
-    const QString path = BundleParts::find(QLatin1String(fileName));
-#endif
     // Stays loaded for the rest of the process: its types outlive any one window.
     entry = reinterpret_cast<EntryPoint>(BundleParts::resolve(path, entryPoint, error));
     return entry;

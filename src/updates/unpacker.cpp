@@ -20,12 +20,8 @@ EntryPoint resolve() {
     if (entry) {
         return entry;
     }
-#ifdef VELOTTA_BUILD_DIR
     const QString path =
         BundleParts::find(QLatin1String(fileName), VELOTTA_BUILD_DIR, VELOTTA_UNPACKER_BUILD_PATH);
-#else
-    const QString path = BundleParts::find(QLatin1String(fileName));
-#endif
     QString error;
     entry = reinterpret_cast<EntryPoint>(BundleParts::resolve(path, entryPoint, &error));
     if (!entry) {
