@@ -9,7 +9,7 @@ namespace velotta::BundleParts {
 // program) lies: beside the program's private libraries (the bundle's lib/, next to its bin/). A
 // program still in its build tree (buildDir), and only such a one, also finds it where the build
 // put it (builtAt) when it is not beside. Needs the application object.
-QString find(const QString& fileName, const char* buildDir = nullptr, const char* builtAt = nullptr);
+QString find(const QString& fileName, const char* buildDir, const char* builtAt);
 
 // The entry point of the library at path, loaded (and kept loaded for the rest of the process);
 // nothing, and why in error, when the library is not there or cannot be loaded.

@@ -99,11 +99,9 @@ int main(int argc, char** argv) {
         answer(result);
         app.exit(0);
     });
-    // A store that never answers: the program has stopped waiting by now; say so and end.
-    QTimer::singleShot(request->timeout, &app, [&app] {
-        answer({KeyringAnswer::Kind::unavailable, {}});
-        app.exit(1);
-    });
+    // A store that never answers: the program has stopped waiting by now, and reads an end without
+    // an answer as "unavailable".
+    QTimer::singleShot(request->timeout, &app, [&app] { app.exit(1); });
     job->start();
     return app.exec();
 }
