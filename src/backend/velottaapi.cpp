@@ -1,27 +1,16 @@
 #include "backend/velottaapi.h"
 
-#include "backend/http/httpconnection.h"
+#include "network/httptransport.h"
 
 #include <velotta/config.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
-#include <QScopeGuard>
 #include <QStringList>
-#include <QThread>
-#include <QThreadStorage>
-#include <QTimer>
 #include <algorithm>
-#include <memory>
-#include <qcoro/qcoronetworkreply.h>
-#include <unordered_set>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 namespace velotta {
 
@@ -31,20 +20,27 @@ namespace {
 // token, a code or a pairing secret; and, as for the rider, never the cause of a failure.
 Q_LOGGING_CATEGORY(lcNetwork, "velotta.network", QtWarningMsg)
 
-// The requests each thread has in flight, so that a stop can abort them.
-thread_local std::unordered_set<QNetworkReply*> inFlight;
-
 // A text the run-time environment may override; an empty variable counts as unset.
 QString setting(const char* variable, const char* built) {
     const QString value = qEnvironmentVariable(variable);
     return value.isEmpty() ? QString::fromUtf8(built) : value;
 }
 
+// 127.0.0.0/8, ::1 (also written as an IPv4-mapped 127.x address) or the name localhost; a URL's
+// host holds an IPv6 address without its brackets.
 bool isLoopbackHost(const QString& host) {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    const QByteArray text = host.toLatin1();
+    in_addr v4{};
+    if (::inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, text.constData(), &v6) != 1)
+        return false;
+    if (IN6_IS_ADDR_LOOPBACK(&v6))
+        return true;
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
 }
 
 // A header value must stay one header: no line breaks or other control characters.
@@ -56,24 +52,6 @@ bool isHeaderSafe(const QByteArray& value) {
     }
     return true;
 }
-
-// Statuses that Qt reports as an error although a whole HTTP reply arrived.
-bool isStatusError(QNetworkReply::NetworkError error) {
-    const int code = error;
-    return (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError) ||
-           (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError) ||
-           error == QNetworkReply::ProtocolInvalidOperationError ||
-           error == QNetworkReply::ProxyAuthenticationRequiredError;
-}
-
-struct ReplyDisposer {
-    void operator()(QNetworkReply* reply) const {
-        reply->disconnect();
-        if (reply->isRunning())
-            reply->abort();
-        reply->deleteLater();
-    }
-};
 
 } // namespace
 
@@ -99,18 +77,7 @@ std::chrono::milliseconds VelottaAPI::uploadDeadline(qint64 bodyBytes) const {
 }
 
 void VelottaAPI::cancelInFlight() const {
-    // Aborting finishes a call at once, and its caller may start or end other requests meanwhile:
-    // walk a copy, and skip any reply that is gone by then.
-    QList<QPointer<QNetworkReply>> running;
-    for (QNetworkReply* reply : inFlight)
-        running.append(reply);
-    const bool upload = HttpConnection::cancelForThisThread();
-    if (!running.isEmpty() || upload)
-        qCDebug(lcNetwork) << "cancelling" << running.size() + int(upload) << "request(s) in flight";
-    for (const QPointer<QNetworkReply>& reply : running) {
-        if (reply && inFlight.count(reply.data()))
-            reply->abort();
-    }
+    HttpTransport::get().cancelInFlight();
 }
 
 VelottaAPI VelottaAPI::withClock(Clock now) const {
@@ -179,23 +146,6 @@ QString VelottaAPI::reviewEmail() {
     return setting("VELOTTA_REVIEW_EMAIL", config::reviewEmail);
 }
 
-QNetworkAccessManager& VelottaAPI::network() {
-    // One client per thread: a QNetworkAccessManager may only be used from the thread it lives in,
-    // and the engine and the app call the backend from different threads. Deleted when its thread
-    // ends; the main thread's one while the application object still exists, because tearing down
-    // its TLS connections needs it.
-    static QThreadStorage<QNetworkAccessManager*> perThread;
-    if (!perThread.hasLocalData() || !perThread.localData()) {
-        auto* manager = new QNetworkAccessManager;
-        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        perThread.setLocalData(manager);
-        const QCoreApplication* app = QCoreApplication::instance();
-        if (app && app->thread() == QThread::currentThread())
-            qAddPostRoutine([] { perThread.setLocalData(nullptr); });
-    }
-    return *perThread.localData();
-}
-
 QCoro::Task<SignInResult<VelottaAPI::Reply>> VelottaAPI::post(QString path, QJsonObject json,
                                                               std::optional<QString> bearer) const {
     return send(*this, std::move(path), QJsonDocument(json).toJson(QJsonDocument::Compact), std::move(bearer),
@@ -223,83 +173,18 @@ QCoro::Task<SignInResult<VelottaAPI::Reply>> VelottaAPI::send(VelottaAPI api, QS
     if (!isHeaderSafe(key) || !isHeaderSafe(authorization))
         co_return SignInError::network();
 
-    QNetworkRequest request(url);
-    request.setRawHeader("Content-Type", "application/json");
-    request.setRawHeader("apikey", key);
-    request.setRawHeader("Authorization", authorization);
-    // A redirect is just a status: following one could carry the bearer token to another host.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    // Neither send nor keep cookies: each call stands alone.
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setTransferTimeout(static_cast<int>(api.m_timeout.count()));
-
-    QElapsedTimer clock;
-    clock.start();
-    const qsizetype sent = body.size();
-    std::unique_ptr<QNetworkReply, ReplyDisposer> reply(network().post(request, body));
-    body.clear(); // the request keeps its own reference while it is sent
-    inFlight.insert(reply.get());
-    const auto forget = qScopeGuard([raw = reply.get()] { inFlight.erase(raw); });
-
-    // The body is collected as it arrives so that an oversized reply is cut off early instead of
-    // being buffered whole.
-    auto received = std::make_shared<QByteArray>();
-    auto oversized = std::make_shared<bool>(false);
-    QNetworkReply* const raw = reply.get();
-    const auto refuse = [raw, oversized] {
-        *oversized = true;
-        QTimer::singleShot(0, raw, [raw] { raw->abort(); });
-    };
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, oversized, refuse] {
-        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-        if (!*oversized && length.isValid() && length.toLongLong() > maxReplyBytes)
-            refuse();
-    });
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, received, oversized, refuse] {
-        if (*oversized)
-            return;
-        received->append(raw->read(maxReplyBytes + 1 - received->size()));
-        if (received->size() > maxReplyBytes)
-            refuse();
-    });
-
-    // The transfer time-out above only notices silence; this ends a reply that trickles.
-    auto late = std::make_shared<bool>(false);
-    QTimer::singleShot(deadline, raw, [raw, late] {
-        *late = true;
-        raw->abort();
-    });
-
-    co_await raw;
-
-    const auto noReply = [&](const char* why) {
-        qCDebug(lcNetwork).noquote() << "POST" << url.path() << "sent" << sent << "bytes:" << why << "after"
-                                     << clock.elapsed() << "ms";
-        return SignInError::network();
-    };
-    if (!*oversized && raw->bytesAvailable() > 0)
-        received->append(raw->read(maxReplyBytes + 1 - received->size()));
-    if (*oversized || received->size() > maxReplyBytes)
-        co_return noReply("reply over the size cap");
-    if (*late)
-        co_return noReply("deadline passed");
-
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = raw->error();
-    if (error != QNetworkReply::NoError && !(status.isValid() && isStatusError(error)))
-        co_return noReply(error == QNetworkReply::OperationCanceledError ? "cancelled" : "no reply");
-    // A connection closed early can still be reported as the status alone: a body shorter than
-    // announced is no reply (a cut-off 400 must not read as a refused refresh token).
-    const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-    const QByteArray encoding = raw->rawHeader("Content-Encoding");
-    const bool identity = encoding.isEmpty() || encoding.compare("identity", Qt::CaseInsensitive) == 0;
-    if (identity && length.isValid() && length.toLongLong() != received->size())
-        co_return noReply("reply cut short");
-    qCDebug(lcNetwork).noquote() << "POST" << url.path() << "sent" << sent << "bytes: status"
-                                 << (status.isValid() ? status.toInt() : 0) << "with" << received->size()
-                                 << "bytes after" << clock.elapsed() << "ms";
-    co_return Reply{status.isValid() ? status.toInt() : 0, std::move(*received)};
+    HttpTransport::Post post{url,
+                             {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
+                              {QByteArrayLiteral("apikey"), key},
+                              {QByteArrayLiteral("Authorization"), authorization}},
+                             std::move(body),
+                             api.m_timeout,
+                             deadline,
+                             maxReplyBytes};
+    auto reply = co_await HttpTransport::get().post(std::move(post));
+    if (!reply)
+        co_return SignInError::network();
+    co_return Reply{reply->status, std::move(reply->body)};
 }
 
 SignInError VelottaAPI::signInError(int status, const QByteArray& body, bool sending) {

@@ -14,8 +14,6 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QNetworkAccessManager;
-
 namespace velotta {
 
 // The one client of the Velotta backend: session renewal, ride upload, e-mail sign-in and phone
@@ -173,8 +171,6 @@ private:
     static QCoro::Task<bool> logoutCall(VelottaAPI api, RiderSession session);
     static QCoro::Task<SignInResult<Pairing>> startPairingCall(VelottaAPI api);
     static QCoro::Task<SignInResult<PairPoll>> pollCall(VelottaAPI api, Pairing pairing);
-
-    static QNetworkAccessManager& network();
 
     QUrl m_baseURL;
     QString m_anonKey;

@@ -1,21 +1,16 @@
 #include "backend/velottaapi.h"
 
 #include "backend/http/base64.h"
-#include "backend/http/httpconnection.h"
 #include "core/jsonstring.h"
+#include "network/httptransport.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
-#include <QLoggingCategory>
 #include <algorithm>
 #include <cstring>
 
 namespace velotta {
 
 namespace {
-
-// The same category as the other calls': path, status, sizes and times, never a header or a body.
-Q_LOGGING_CATEGORY(lcNetwork, "velotta.network", QtWarningMsg)
 
 // A header value must stay one header: no line breaks or other control characters.
 bool isHeaderValue(const QByteArray& value) {
@@ -95,28 +90,21 @@ QCoro::Task<UploadOutcome> VelottaAPI::uploadCall(VelottaAPI api, QByteArray fit
     QByteArray body = std::exchange(spareBody(), QByteArray());
     writeUploadBody(body, fit, name);
     fit = QByteArray(); // drop this call's reference to the file while the body is sent
-    // Rides go over a connection of our own: Qt's HTTP client leaves Nagle's algorithm on, and the
-    // tail of every body then waits for the server's delayed acknowledgement.
-    QList<HttpConnection::Header> headers;
-    headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
-    headers.append({QByteArrayLiteral("apikey"), key});
-    headers.append({QByteArrayLiteral("Authorization"), authorization});
-    const std::chrono::milliseconds deadline = api.uploadDeadline(body.size());
-    const qsizetype sent = body.size();
-    QElapsedTimer clock;
-    clock.start();
-    const auto reply = co_await HttpConnection::forThisThread().post(url, std::move(headers), body,
-                                                                     api.m_timeout, deadline, maxReplyBytes);
+    // Rides go over a connection of their own, kept alive from ride to ride (HttpConnection).
+    HttpTransport::Post post{url,
+                             {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
+                              {QByteArrayLiteral("apikey"), key},
+                              {QByteArrayLiteral("Authorization"), authorization}},
+                             body,
+                             api.m_timeout,
+                             api.uploadDeadline(body.size()),
+                             maxReplyBytes};
+    const auto reply = co_await HttpTransport::get().upload(std::move(post));
     // The connection has let go of the body by now, so the buffer is ours alone again.
     body.resize(0);
     spareBody() = std::move(body);
-    if (!reply) {
-        qCDebug(lcNetwork).noquote() << "POST" << url.path() << "sent" << sent << "bytes: no reply after"
-                                     << clock.elapsed() << "ms";
+    if (!reply)
         co_return noConnection;
-    }
-    qCDebug(lcNetwork).noquote() << "POST" << url.path() << "sent" << sent << "bytes: status" << reply->status
-                                 << "with" << reply->body.size() << "bytes after" << clock.elapsed() << "ms";
     co_return outcome(reply->status, reply->body);
 }
 

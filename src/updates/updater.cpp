@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QProcess>
 #include <QUuid>
@@ -24,7 +23,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotimer.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -323,7 +321,6 @@ Updater::Updater(BusyQuery isBusy, Settings settings, QObject* parent)
     : QObject(parent)
     , m_isBusy(std::move(isBusy))
     , m_settings(std::move(settings)) {
-    m_network.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
     auto* repair = new QFutureWatcher<void>(this);
     connect(repair, &QFutureWatcher<void>::finished, this, &Updater::repairFinished);
     m_repair = offThread([bundle = m_settings.appBundle, anchor = m_settings.anchor] {
@@ -396,12 +393,15 @@ QCoro::Task<> Updater::runCheck() {
     }
 }
 
-void Updater::prepare(QNetworkRequest& request) const {
-    if (m_settings.tls) {
-        request.setSslConfiguration(*m_settings.tls);
-    }
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
+HttpTransport::Get Updater::request(QUrl url, qint64 maxBytes, std::chrono::milliseconds silence) const {
+    HttpTransport::Get get;
+    get.url = std::move(url);
+    get.userAgent = QStringLiteral("Velotta Sync/%1").arg(currentBuild()).toUtf8();
+    get.silence = silence;
+    get.maxBytes = maxBytes;
+    get.redirectAllowed = [this](const QUrl& to) { return redirectAllowed(to); };
+    get.trustedCertificates = m_settings.trustedCertificates;
+    return get;
 }
 
 bool Updater::redirectAllowed(const QUrl& url) const {
@@ -409,92 +409,25 @@ bool Updater::redirectAllowed(const QUrl& url) const {
 }
 
 QCoro::Task<std::optional<Updates::Release>> Updater::fetch() {
-    QNetworkRequest request(m_settings.feed);
-    prepare(request);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(int(m_settings.feedTimeout.count()));
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("Velotta Sync/%1").arg(currentBuild()));
     if (m_settings.feed.scheme() != u"https") {
         co_return std::nullopt;
     }
-    QNetworkReply* reply = m_network.get(request);
-    const qint64 cap = m_settings.maxFeedBytes;
-    connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl& url) {
-        if (redirectAllowed(url)) {
-            emit reply->redirectAllowed();
-        } else {
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap](qint64 received, qint64 total) {
-        if (received > cap || total > cap) {
-            reply->abort();
-        }
-    });
-    co_await qCoro(reply).waitForFinished();
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError ||
-        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
-        qCInfo(logUpdates) << "feed not read:" << reply->errorString()
-                           << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const HttpTransport::Fetched feed = co_await HttpTransport::get().fetch(
+        request(m_settings.feed, m_settings.maxFeedBytes, m_settings.feedTimeout));
+    if (!feed.ok) {
+        qCInfo(logUpdates) << "feed not read:" << feed.failure;
         co_return std::nullopt;
     }
-    const QByteArray body = reply->read(cap + 1);
-    if (body.size() > cap) {
-        co_return std::nullopt;
-    }
-    co_return Updates::decode(body);
+    co_return Updates::decode(feed.body);
 }
 
 QCoro::Task<bool> Updater::download(QUrl url, QString path) {
-    auto file = std::make_shared<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        co_return false;
+    const HttpTransport::Fetched archive = co_await HttpTransport::get().download(
+        request(std::move(url), m_settings.maxArchiveBytes, m_settings.downloadStall), path);
+    if (!archive.ok) {
+        qCInfo(logUpdates) << "archive not downloaded:" << archive.failure;
     }
-    QNetworkRequest request(url);
-    prepare(request);
-    request.setTransferTimeout(int(m_settings.downloadStall.count()));
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("Velotta Sync/%1").arg(currentBuild()));
-    QNetworkReply* reply = m_network.get(request);
-    const qint64 cap = m_settings.maxArchiveBytes;
-    auto failed = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl& to) {
-        if (redirectAllowed(to)) {
-            emit reply->redirectAllowed();
-        } else {
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, file, failed, cap] {
-        if (*failed) {
-            return;
-        }
-        const QByteArray chunk = reply->readAll();
-        if (file->size() + chunk.size() > cap || file->write(chunk) != chunk.size()) {
-            *failed = true;
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, failed, cap](qint64, qint64 total) {
-        if (total > cap) {
-            *failed = true;
-            reply->abort();
-        }
-    });
-    co_await qCoro(reply).waitForFinished();
-    reply->deleteLater();
-    if (*failed || reply->error() != QNetworkReply::NoError ||
-        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
-        co_return false;
-    }
-    const QByteArray rest = reply->readAll();
-    if (file->size() + rest.size() > cap || file->write(rest) != rest.size() || !file->flush()) {
-        co_return false;
-    }
-    file->close();
-    co_return file->error() == QFileDevice::NoError;
+    co_return archive.ok;
 }
 
 QCoro::Task<Updater::Outcome> Updater::install(Updates::Release release) {

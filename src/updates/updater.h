@@ -1,13 +1,13 @@
 #pragma once
 
+#include "network/httptransport.h"
 #include "updates/unpacker.h"
 #include "updates/updates.h"
 
 #include <QFuture>
-#include <QNetworkAccessManager>
 #include <QObject>
-#include <QSslConfiguration>
 #include <QTimer>
+#include <QUrl>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -54,8 +54,9 @@ public:
         QUrl feed = Updates::feed();
         Updates::AllowedHosts hosts = Updates::allowedHosts();
         Updates::TrustAnchor anchor = Updates::builtInAnchor();
-        // The TLS settings of every request; absent = the system's. Only tests trust another CA.
-        std::optional<QSslConfiguration> tls;
+        // PEM certificates every request trusts instead of the system's; absent = the system's.
+        // Only tests trust another CA.
+        std::optional<QList<QByteArray>> trustedCertificates;
         // The running bundle ("…/VelottaSync.app"); empty when not running from one.
         QString appBundle;
         std::chrono::milliseconds firstCheck{std::chrono::seconds(60)};
@@ -106,12 +107,11 @@ private:
     QCoro::Task<Outcome> replace(QString staged, QString appBundle, QString workDir);
     bool stopsAfter(Step step, const QString& workDir) const;
     bool launch(const QString& program, const QStringList& arguments) const;
-    void prepare(QNetworkRequest& request) const;
+    HttpTransport::Get request(QUrl url, qint64 maxBytes, std::chrono::milliseconds silence) const;
     bool redirectAllowed(const QUrl& url) const;
 
     BusyQuery m_isBusy;
     Settings m_settings;
-    QNetworkAccessManager m_network;
     QTimer* m_timer = nullptr;
     QFuture<void> m_repair;
     bool m_installing = false;

@@ -11,12 +11,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <signal.h>
 
 using velotta::Instant;
@@ -29,6 +31,27 @@ using velotta::test::RideFolder;
 namespace {
 
 const QString rider = AppRig::rider();
+
+// The file names of the shared libraries a running process has mapped.
+QStringList mappedLibraries(qint64 pid) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(no /proc/%1/maps)").arg(pid)};
+    QStringList names;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QString path = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+        if (line.contains('/') && path.contains(QStringLiteral(".so")))
+            names.append(QFileInfo(path).fileName());
+    }
+    names.removeDuplicates();
+    return names;
+}
+
+// Whether a library of that name (its file name up to the version) is mapped.
+bool hasMapped(const QStringList& libraries, const QString& name) {
+    return std::any_of(libraries.begin(), libraries.end(),
+                       [&](const QString& library) { return library.startsWith(name); });
+}
 
 // A finished ride: Zwift stopped writing it ten minutes ago.
 Instant finishedRideTime() {
@@ -159,6 +182,11 @@ void HeadlessEndToEnd::firstRunPairsAndSendsEachRideOnce() {
     }
     std::sort(sizes.begin(), sizes.end());
     QCOMPARE(sizes, (QList<int>{40000, 52000}));
+    // What it sent it sent through the network library, loaded by the first request.
+    const QStringList libraries = mappedLibraries(first->pid());
+    QVERIFY2(hasMapped(libraries, QStringLiteral("libvelotta-sync-network.so")),
+             qPrintable(libraries.join(u' ')));
+    QVERIFY2(hasMapped(libraries, QStringLiteral("libQt6Network.so")), qPrintable(libraries.join(u' ')));
 
     // The ledger records both, by name and size.
     const QJsonObject entries =
@@ -200,6 +228,11 @@ void HeadlessEndToEnd::restartSendsNothingAgain() {
     QCOMPARE(pass->captured(0), QStringLiteral("Pass finished: sent 0 skipped 0 failed 0 waiting 0"));
     QVERIFY(!again->output().contains(QStringLiteral("Pairing")));
     QVERIFY(again->output().contains(QStringLiteral("Zwift folder: %1\n").arg(m_rides->path())));
+    // With nothing to send it has asked nothing of the network, so none of the network code (nor
+    // TLS, Kerberos or the proxy library) is in its memory.
+    const QStringList libraries = mappedLibraries(again->pid());
+    QVERIFY2(!hasMapped(libraries, QStringLiteral("libvelotta-sync-network.so")),
+             qPrintable(libraries.join(u' ')));
     QCOMPARE(again->stop(SIGINT), std::optional(0));
     keepOutput(*again);
     QCOMPARE(rides().size(), 2);

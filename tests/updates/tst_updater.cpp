@@ -162,9 +162,7 @@ Updater::Settings TestUpdater::settings() const {
     settings.feed = feedUrl;
     settings.hosts = {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")};
     settings.anchor = test::anchorFor(m_key);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates({ScriptedServer::certificate()});
-    settings.tls = tls;
+    settings.trustedCertificates = QList<QByteArray>{ScriptedServer::certificate().toPem()};
     settings.appBundle = appPath();
     settings.busyWait = std::chrono::milliseconds(20);
     settings.maxArchiveBytes = 4 * 1024 * 1024;
