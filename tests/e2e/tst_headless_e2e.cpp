@@ -79,6 +79,7 @@ private slots:
     void stopDuringUploadLeavesTheRideInHandWaiting();
     void stoppedOnceStillEndsWithItsCounts();
     void givenUpRideIsShownAndSentAgainOnRequest();
+    void withoutTheNetworkLibraryARideWaitsForTheNextRun();
 
 private:
     std::unique_ptr<AppProcess> app(QStringList arguments) { return m_rig.app(std::move(arguments)); }
@@ -481,6 +482,46 @@ void HeadlessEndToEnd::givenUpRideIsShownAndSentAgainOnRequest() {
     QCOMPARE(run({QStringLiteral("--status")}, &out), 0);
     QVERIFY2(!out.contains(QStringLiteral("need")), qPrintable(out));
     QVERIFY2(rideLine().contains(QStringLiteral("Sent to Velotta on ")), qPrintable(out));
+}
+
+// A damaged install whose network library is gone: the ride is not sent, nothing reads as sent, the
+// rider stays signed in, and the next run of a whole install sends it.
+void HeadlessEndToEnd::withoutTheNetworkLibraryARideWaitsForTheNextRun() {
+    // The program alone in a bundle-like tree outside the build, with its secret-store helper but
+    // without the network library.
+    QTemporaryDir install;
+    QVERIFY(install.isValid());
+    QVERIFY(QDir(install.path()).mkpath(QStringLiteral("bin")) &&
+            QDir(install.path()).mkpath(QStringLiteral("lib")));
+    const QString program = install.filePath(QStringLiteral("bin/velotta-sync"));
+    QVERIFY(QFile::copy(QStringLiteral(VELOTTA_SYNC_PROGRAM), program));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString builtLibs =
+        QFileInfo(QStringLiteral(VELOTTA_SYNC_PROGRAM)).absolutePath() + QStringLiteral("/../lib/");
+    QVERIFY(QFile::link(builtLibs + QStringLiteral("velotta-sync-keyring"),
+                        install.filePath(QStringLiteral("lib/velotta-sync-keyring"))));
+    QVERIFY(QFileInfo::exists(builtLibs + QStringLiteral("libvelotta-sync-network.so")));
+
+    const QString name = QStringLiteral("2024-06-09-06-30-00.fit");
+    m_rides->write(name, 33000, finishedRideTime());
+    const qsizetype before = rides().size();
+    AppProcess damaged(program, {QStringLiteral("--once")}, m_rig.environment());
+    QVERIFY(damaged.start());
+    QCOMPARE(damaged.finish(), std::optional(7));
+    keepOutput(damaged);
+    QVERIFY2(damaged.output().endsWith(QStringLiteral("sent 0 skipped 0 failed 0 waiting 1\n")) ||
+                 damaged.output().endsWith(QStringLiteral("sent 0 skipped 0 failed 1 waiting 0\n")),
+             qPrintable(damaged.output()));
+    QVERIFY2(damaged.errors().contains(QStringLiteral("the network library could not be loaded")),
+             qPrintable(damaged.errors()));
+    QCOMPARE(rides().size(), before);
+    QString out;
+    QCOMPARE(run({QStringLiteral("--status")}, &out), 0);
+    QVERIFY2(out.contains(QStringLiteral("Signed in as %1\n").arg(rider)), qPrintable(out));
+
+    QCOMPARE(run({QStringLiteral("--once")}, &out), 0);
+    QVERIFY2(out.endsWith(QStringLiteral("sent 1 skipped 0 failed 0 waiting 0\n")), qPrintable(out));
+    QCOMPARE(rides().size(), before + 1);
 }
 
 QTEST_GUILESS_MAIN(HeadlessEndToEnd)
