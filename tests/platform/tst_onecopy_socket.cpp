@@ -31,6 +31,17 @@ void countBrokenPipe(int) {
     brokenPipes = brokenPipes + 1;
 }
 
+// Counted rather than fatal, so a SIGPIPE fails a check instead of ending the run unexplained. Set
+// again before each test: Qt's own sockets and processes ignore SIGPIPE for the whole process the
+// first time one writes, which would hide it.
+void catchBrokenPipes() {
+    struct sigaction action {};
+    action.sa_handler = countBrokenPipe;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGPIPE, &action, nullptr);
+    brokenPipes = 0;
+}
+
 // Bytes that differ from one place to the next, so that a lost, doubled or reordered piece shows.
 QByteArray pattern(qsizetype size) {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -109,11 +120,7 @@ private:
 };
 
 void OneCopySocketTest::initTestCase() {
-    // Counted rather than fatal, so a SIGPIPE fails a check instead of ending the run unexplained.
-    struct sigaction action {};
-    action.sa_handler = countBrokenPipe;
-    sigemptyset(&action.sa_mask);
-    QCOMPARE(::sigaction(SIGPIPE, &action, &m_formerPipeAction), 0);
+    QCOMPARE(::sigaction(SIGPIPE, nullptr, &m_formerPipeAction), 0);
 }
 
 void OneCopySocketTest::cleanupTestCase() {
@@ -125,7 +132,7 @@ void OneCopySocketTest::init() {
     QVERIFY(m_root->isValid());
     QVERIFY(QDir(m_root->path()).mkdir(QStringLiteral("private")));
     QCOMPARE(::chmod(QFile::encodeName(m_root->filePath(QStringLiteral("private"))).constData(), 0700), 0);
-    brokenPipes = 0;
+    catchBrokenPipes();
 }
 
 LocalSocket* OneCopySocketTest::accepted(LocalServer& server) {

@@ -33,8 +33,10 @@ LocalServer::~LocalServer() {
 
 void LocalServer::removeStale(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
-    if (::unlink(name.constData()) != 0 && errno != ENOENT)
-        qCInfo(lcOneCopy) << "cannot remove" << path << ":" << qt_error_string(errno);
+    if (::unlink(name.constData()) != 0 && errno != ENOENT) {
+        const int error = errno;
+        qCInfo(lcOneCopy) << "cannot remove" << path << ":" << qt_error_string(error);
+    }
 }
 
 bool LocalServer::listen(const QString& path) {
@@ -47,11 +49,13 @@ bool LocalServer::listen(const QString& path) {
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        qCWarning(lcOneCopy) << "cannot make a socket:" << qt_error_string(errno);
+        const int error = errno;
+        qCWarning(lcOneCopy) << "cannot make a socket:" << qt_error_string(error);
         return false;
     }
     if (::bind(fd, address->data(), address->size) != 0) {
-        qCWarning(lcOneCopy) << "cannot listen on" << path << ":" << qt_error_string(errno);
+        const int error = errno;
+        qCWarning(lcOneCopy) << "cannot listen on" << path << ":" << qt_error_string(error);
         UnixSocket::closeDescriptor(fd);
         return false;
     }
@@ -60,7 +64,8 @@ bool LocalServer::listen(const QString& path) {
     struct stat bound {};
     if (::chmod(name.constData(), 0600) != 0 || ::lstat(name.constData(), &bound) != 0 ||
         ::listen(fd, backlog) != 0) {
-        qCWarning(lcOneCopy) << "cannot listen on" << path << ":" << qt_error_string(errno);
+        const int error = errno;
+        qCWarning(lcOneCopy) << "cannot listen on" << path << ":" << qt_error_string(error);
         ::unlink(name.constData());
         UnixSocket::closeDescriptor(fd);
         return false;

@@ -165,7 +165,8 @@ bool LocalSocket::flush() {
             return true;
         }
         // The peer is gone (EPIPE, ECONNRESET): nobody to tell any more.
-        qCDebug(lcOneCopy) << "a connection broke:" << qt_error_string(errno);
+        const int error = errno;
+        qCDebug(lcOneCopy) << "a connection broke:" << qt_error_string(error);
         finish();
         return false;
     }
