@@ -39,7 +39,6 @@ void catchBrokenPipes() {
     action.sa_handler = countBrokenPipe;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGPIPE, &action, nullptr);
-    brokenPipes = 0;
 }
 
 // Bytes that differ from one place to the next, so that a lost, doubled or reordered piece shows.
@@ -132,6 +131,7 @@ void OneCopySocketTest::init() {
     QVERIFY(m_root->isValid());
     QVERIFY(QDir(m_root->path()).mkdir(QStringLiteral("private")));
     QCOMPARE(::chmod(QFile::encodeName(m_root->filePath(QStringLiteral("private"))).constData(), 0700), 0);
+    brokenPipes = 0;
     catchBrokenPipes();
 }
 
