@@ -4,5 +4,6 @@ namespace velotta {
 
 Q_LOGGING_CATEGORY(logStore, "velotta.store", QtWarningMsg)
 Q_LOGGING_CATEGORY(logWatch, "velotta.watch", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcOneCopy, "velotta.onecopy", QtWarningMsg)
 
 } // namespace velotta

@@ -6,9 +6,10 @@
 #include <functional>
 #include <memory>
 
-class QLocalSocket;
-
 namespace velotta {
+
+class LocalServer;
+class LocalSocket;
 
 // The per-user guard that keeps one running copy of the app, tied to the ledger it writes.
 //
@@ -148,9 +149,12 @@ signals:
 
 private:
     class Guard;
+    // Where the running copy listens: this system's part decides.
+    QString socketPath() const;
     QByteArray ask(const QByteArray& request, std::chrono::milliseconds timeout, int maxReply = 0) const;
-    void answer(QLocalSocket* socket);
-    void answerStatus(QLocalSocket* socket);
+    void serve(LocalServer& server);
+    void answer(LocalSocket* socket);
+    void answerStatus(LocalSocket* socket);
 
     QString m_folder;
     QString m_ledgerFolder;

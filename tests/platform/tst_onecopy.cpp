@@ -3,6 +3,8 @@
 #include "platform/onecopy.h"
 #include "platform/onecopyrequest.h"
 
+#include "rawpeer.h"
+
 #include <velotta/config.h>
 
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -130,12 +133,13 @@ int retryOn(int argc, char** argv) {
     return 0;
 }
 
-// A later copy started with --status: --status-on <folder> <file>; writes the text it was told to
-// file and prints what came of it.
+// A later copy started with --status: --status-on <folder> <file> <milliseconds>; writes the text it
+// was told to file and prints what came of it.
 int statusOn(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     SingleInstance guard(QString::fromLocal8Bit(argv[2]));
-    const SingleInstance::Status status = guard.statusOnPrimary(std::chrono::milliseconds(1500));
+    const SingleInstance::Status status =
+        guard.statusOnPrimary(std::chrono::milliseconds(std::atoi(argv[4])));
     QFile file(QString::fromLocal8Bit(argv[3]));
     if (!file.open(QIODevice::WriteOnly) || file.write(status.text.toUtf8()) != status.text.toUtf8().size())
         return 1;
@@ -153,6 +157,32 @@ int statusOn(int argc, char** argv) {
     return 0;
 }
 
+volatile std::sig_atomic_t brokenPipes = 0;
+
+void countBrokenPipe(int) {
+    brokenPipes = brokenPipes + 1;
+}
+
+// Counted rather than fatal, so a SIGPIPE fails a check instead of ending the run unexplained. Set
+// again before each test: Qt's own sockets and processes ignore SIGPIPE for the whole process the
+// first time one writes, which would hide it.
+void catchBrokenPipes() {
+    struct sigaction action {};
+    action.sa_handler = countBrokenPipe;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGPIPE, &action, nullptr);
+}
+
+// A report of rides of exactly size bytes, every line another.
+QString reportOf(qsizetype size) {
+    QString text;
+    text.reserve(size + 64);
+    for (int i = 0; text.size() < size; ++i)
+        text += QStringLiteral("%1.fit  1 May, 18:30  31 KB  sent\n").arg(i, 8, 10, QLatin1Char('0'));
+    text.truncate(size);
+    return text;
+}
+
 mode_t modeOf(const QString& path) {
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
@@ -166,6 +196,8 @@ class OneCopyTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -186,6 +218,11 @@ private slots:
     void statusFromTheRunningCopy_data();
     void statusFromTheRunningCopy();
     void oneRequestAConnection();
+    void carelessAndHostileCallers_data();
+    void carelessAndHostileCallers();
+    void callerLeavesMidAnswer();
+    void whateverIsInPlaceOfTheSocket_data();
+    void whateverIsInPlaceOfTheSocket();
     void leftoverLockFilesNeverBlock_data();
     void leftoverLockFilesNeverBlock();
     void liveHolderBlocks_data();
@@ -200,17 +237,29 @@ private slots:
 
 private:
     QString ledgerFolder() const { return m_root->filePath(QStringLiteral("data/Velotta")); }
+    QString socketPath() const { return m_folder + QStringLiteral("/instance.socket"); }
     QProcess* startHolder(const QStringList& arguments);
     QProcess* startCopy(const QString& mode);
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_folder;
     QList<QProcess*> m_copies;
+    struct sigaction m_formerPipeAction {};
 };
+
+void OneCopyTest::initTestCase() {
+    QCOMPARE(::sigaction(SIGPIPE, nullptr, &m_formerPipeAction), 0);
+}
+
+void OneCopyTest::cleanupTestCase() {
+    ::sigaction(SIGPIPE, &m_formerPipeAction, nullptr);
+}
 
 void OneCopyTest::init() {
     m_root = std::make_unique<QTemporaryDir>();
     QVERIFY(m_root->isValid());
     m_folder = m_root->filePath(QStringLiteral("guard"));
+    brokenPipes = 0;
+    catchBrokenPipes();
 }
 
 void OneCopyTest::cleanup() {
@@ -220,6 +269,8 @@ void OneCopyTest::cleanup() {
         delete copy;
     }
     m_copies.clear();
+    // No answer to a caller that went away ever raised SIGPIPE.
+    QCOMPARE(int(brokenPipes), 0);
 }
 
 QProcess* OneCopyTest::startCopy(const QString& mode) {
@@ -616,6 +667,7 @@ void OneCopyTest::retryAnsweredAfterTheCallerLeft() {
 
     // The answer finds nobody to tell, now or once the copy has seen the caller go; the copy
     // carries on and answers the next caller.
+    catchBrokenPipes(); // again, after Qt's socket above
     pending(2, true);
     first.setRetryHandler([](const QString&, SingleInstance::RetryAnswer answer) { answer(1, true); });
     QLocalSocket next;
@@ -633,14 +685,15 @@ void OneCopyTest::statusFromTheRunningCopy_data() {
     QTest::addColumn<QString>("text");    // what the handler answers
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("told"); // what the later copy hears
+    QTest::addColumn<bool>("cut");     // it hears the start of told, cut at a line's end and marked
 
     const QString report = QStringLiteral("2024-05-01-18-30-00.fit  1 May, 18:30  31 KB  sent\n"
                                           "Zwift folder: /home/rider/Zwift à l'aube\nSigned in as a@b.test");
-    QTest::newRow("a report") << "handler" << report << "reported" << report;
+    QTest::newRow("a report") << "handler" << report << "reported" << report << false;
     QTest::newRow("an empty ledger") << "handler"
                                      << "Zwift folder: none chosen\nNot signed in"
                                      << "reported"
-                                     << "Zwift folder: none chosen\nNot signed in";
+                                     << "Zwift folder: none chosen\nNot signed in" << false;
     // Far over the line a request may take: a ledger of thousands of rides still arrives whole.
     QString many;
     for (int i = 0; i < 5000; ++i) {
@@ -648,11 +701,16 @@ void OneCopyTest::statusFromTheRunningCopy_data() {
                     .arg(i, 4, 10, QLatin1Char('0'));
     }
     many += QStringLiteral("Not signed in");
-    QTest::newRow("thousands of rides") << "handler" << many << "reported" << many;
-    QTest::newRow("a one-off job runs") << "no handler" << QString() << "busy" << QString();
+    QTest::newRow("thousands of rides") << "handler" << many << "reported" << many << false;
+    // Megabytes, far more than the socket takes at once: it leaves in parts, and arrives whole.
+    const QString longest = reportOf(SingleInstance::maxReport / 4 * 3 - 1024);
+    QTest::newRow("nearly the longest report") << "handler" << longest << "reported" << longest << false;
+    const QString tooLong = reportOf(SingleInstance::maxReport);
+    QTest::newRow("a report over the longest") << "handler" << tooLong << "reported" << tooLong << true;
+    QTest::newRow("a one-off job runs") << "no handler" << QString() << "busy" << QString() << false;
     QTest::newRow("running copy never answers")
-        << "silent handler" << QString() << "unreachable" << QString();
-    QTest::newRow("nothing running") << "none" << QString() << "unreachable" << QString();
+        << "silent handler" << QString() << "unreachable" << QString() << false;
+    QTest::newRow("nothing running") << "none" << QString() << "unreachable" << QString() << false;
 }
 
 // --status while a copy runs: that copy, which alone may own the ledger, answers with its report.
@@ -661,6 +719,7 @@ void OneCopyTest::statusFromTheRunningCopy() {
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QFETCH(QString, told);
+    QFETCH(bool, cut);
 
     SingleInstance first(m_folder);
     QList<SingleInstance::StatusAnswer> unanswered; // kept alive, never called
@@ -677,16 +736,30 @@ void OneCopyTest::statusFromTheRunningCopy() {
     }
 
     const QString heard = m_root->filePath(QStringLiteral("heard.txt"));
+    // Where an answer comes, the later copy ends as soon as it has it: room for megabytes on a
+    // busy machine. Where none comes, it waits out a short time.
+    const QString wait = running == u"handler" ? QStringLiteral("20000") : QStringLiteral("1500");
     auto* later = new QProcess;
     m_copies << later;
-    later->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--status-on"), m_folder, heard});
+    later->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--status-on"), m_folder, heard, wait});
     QSignalSpy finished(later, &QProcess::finished);
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(30'000));
     QCOMPARE(later->exitCode(), 0);
     QCOMPARE(QString::fromUtf8(later->readAllStandardOutput().trimmed()), expected);
     QFile file(heard);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(file.readAll()), told);
+    const QString said = QString::fromUtf8(file.readAll());
+    if (!cut) {
+        QCOMPARE(said, told);
+        return;
+    }
+    QVERIFY(said.endsWith(QStringLiteral("\n…")));
+    const QString kept = said.chopped(2);
+    QVERIFY(told.startsWith(kept));
+    QCOMPARE(told.at(kept.size()), u'\n');
+    // Only as much as had to go.
+    QVERIFY(kept.size() > SingleInstance::maxReport / 4 * 3 - 1024);
 }
 
 void OneCopyTest::oneRequestAConnection() {
@@ -710,6 +783,162 @@ void OneCopyTest::oneRequestAConnection() {
     QCOMPARE(socket.readAll(), QByteArray("due 1\n"));
     QCOMPARE(handled, 1);
     QCOMPARE(activated.count(), 0);
+}
+
+void OneCopyTest::carelessAndHostileCallers_data() {
+    QTest::addColumn<QByteArray>("request"); // sent in pieces; empty: the caller never writes
+    QTest::addColumn<int>("piece");          // bytes a piece
+    QTest::addColumn<QByteArray>("reply");   // empty: the connection ends unanswered
+
+    const auto retry = [](const QByteArray& name) { return "retry " + name.toBase64() + '\n'; };
+    // Each piece is read by the running copy before the next leaves.
+    QTest::newRow("activate, a byte at a time") << QByteArray("activate\n") << 1 << QByteArray("ok\n");
+    QTest::newRow("status, a byte at a time")
+        << QByteArray("status\n") << 1 << "report " + QByteArray("rides").toBase64() + '\n';
+    QTest::newRow("the longest name, in pieces of 7")
+        << retry(QByteArray(255, 'a')) << 7 << QByteArray("due 1\n");
+    QTest::newRow("the line end on its own") << retry("a.fit") << 12 << QByteArray("due 1\n");
+    // Cut off once the cap is reached, not at the deadline: the last piece ends it.
+    QTest::newRow("a line over the cap, in pieces") << QByteArray(16 * 1024, 'a') << 1024 << QByteArray();
+    QTest::newRow("a byte short of the cap, then one more")
+        << QByteArray(16 * 1024, 'a') << 16 * 1024 - 1 << QByteArray();
+    // Connects and never writes: the request deadline ends it.
+    QTest::newRow("never writes") << QByteArray() << 0 << QByteArray();
+}
+
+void OneCopyTest::carelessAndHostileCallers() {
+    QFETCH(QByteArray, request);
+    QFETCH(int, piece);
+    QFETCH(QByteArray, reply);
+    SingleInstance first(m_folder);
+    QCOMPARE(first.claim(), SingleInstance::Claim::primary);
+    first.setRetryHandler([](const QString&, SingleInstance::RetryAnswer answer) { answer(1, true); });
+    first.setStatusHandler([](SingleInstance::StatusAnswer answer) { answer(QStringLiteral("rides")); });
+    QSignalSpy activated(&first, &SingleInstance::activationRequested);
+
+    RawPeer caller(socketPath());
+    QVERIFY(caller.isConnected());
+    for (qsizetype at = 0; at < request.size(); at += piece) {
+        const bool last = at + piece >= request.size();
+        QVERIFY(
+            caller.send(QByteArrayView(request).sliced(at, std::min<qsizetype>(piece, request.size() - at))));
+        QTRY_COMPARE(caller.unread(), 0); // the running copy has read the piece
+        // Answered, or cut off, with the piece that completes the line or passes the cap, never before.
+        QCOMPARE(caller.ended(), last);
+        QVERIFY(last || caller.received().isEmpty());
+    }
+    if (request.isEmpty()) {
+        QVERIFY(!caller.ended());
+        // The request deadline is five seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(caller.ended(), 10'000);
+    }
+    QCOMPARE(caller.received(), reply);
+    QCOMPARE(activated.count(), request == "activate\n" ? 1 : 0);
+}
+
+void OneCopyTest::callerLeavesMidAnswer() {
+    SingleInstance first(m_folder);
+    QCOMPARE(first.claim(), SingleInstance::Claim::primary);
+    // Far more than the socket holds, so the answer is still being written when the caller goes.
+    const QString report = reportOf(4 * 1024 * 1024);
+    first.setStatusHandler([&report](SingleInstance::StatusAnswer answer) { answer(report); });
+
+    auto caller = std::make_unique<RawPeer>(socketPath());
+    QVERIFY(caller->isConnected());
+    QVERIFY(caller->send("status\n"));
+    QTRY_VERIFY(caller->ended() || !caller->received().isEmpty());
+    QVERIFY(caller->received().startsWith("report "));
+    QVERIFY(!caller->ended());
+    caller.reset();
+
+    // The copy carries on, and answers the next caller whole.
+    QLocalSocket next;
+    next.connectToServer(socketPath());
+    QVERIFY(next.waitForConnected(2000));
+    next.write("status\n");
+    QSignalSpy closed(&next, &QLocalSocket::disconnected);
+    QVERIFY(closed.wait(20'000));
+    QCOMPARE(next.readAll(), "report " + report.toUtf8().toBase64() + '\n');
+    QCOMPARE(int(brokenPipes), 0);
+}
+
+void OneCopyTest::whateverIsInPlaceOfTheSocket_data() {
+    QTest::addColumn<QString>("thing"); // what a copy finds at instance.socket as it takes the guard
+    QTest::addColumn<bool>("reachable");
+
+    QTest::newRow("nothing") << "nothing" << true;
+    QTest::newRow("the socket of a copy that died") << "dead socket" << true;
+    QTest::newRow("a file") << "file" << true;
+    QTest::newRow("a FIFO") << "fifo" << true;
+    QTest::newRow("a link") << "link" << true;
+    // Never removed: the copy holds the guard, without a socket.
+    QTest::newRow("a folder") << "folder" << false;
+}
+
+void OneCopyTest::whateverIsInPlaceOfTheSocket() {
+    QFETCH(QString, thing);
+    QFETCH(bool, reachable);
+    QVERIFY(QDir().mkpath(m_folder));
+    QCOMPARE(::chmod(QFile::encodeName(m_folder).constData(), 0700), 0);
+    const QByteArray place = QFile::encodeName(socketPath());
+    // What a link leads to stays as it is.
+    const QString target = m_root->filePath(QStringLiteral("target"));
+    QFile targetFile(target);
+    QVERIFY(targetFile.open(QIODevice::WriteOnly));
+    QCOMPARE(targetFile.write("kept\n"), 5);
+    targetFile.close();
+    if (thing == u"dead socket") {
+        // Bound and gone without removing its file, as a copy that was killed.
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, place.constData(), size_t(place.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        ::close(fd);
+    } else if (thing == u"file") {
+        QFile file(socketPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (thing == u"fifo") {
+        QCOMPARE(::mkfifo(place.constData(), 0600), 0);
+    } else if (thing == u"link") {
+        QVERIFY(QFile::link(target, socketPath()));
+    } else if (thing == u"folder") {
+        QVERIFY(QDir().mkdir(socketPath()));
+    }
+    QVERIFY(QFileInfo::exists(socketPath()) || QFileInfo(socketPath()).isSymLink() || thing == u"nothing");
+
+    {
+        // Whatever the umask would let through, the socket is the owner's alone.
+        const mode_t formerMask = ::umask(0);
+        SingleInstance first(m_folder);
+        const SingleInstance::Claim claim = first.claim();
+        ::umask(formerMask);
+        QCOMPARE(claim, SingleInstance::Claim::primary);
+        QSignalSpy activated(&first, &SingleInstance::activationRequested);
+        struct stat info {};
+        QCOMPARE(::lstat(place.constData(), &info), 0);
+        QCOMPARE(S_ISSOCK(info.st_mode), reachable);
+        if (reachable)
+            QCOMPARE(info.st_mode & 07777, mode_t(0600));
+
+        // A copy of an older version asks the way it always did.
+        QLocalSocket later;
+        later.connectToServer(socketPath());
+        QCOMPARE(later.waitForConnected(2000), reachable);
+        if (reachable) {
+            later.write("activate\n");
+            QSignalSpy closed(&later, &QLocalSocket::disconnected);
+            QVERIFY(closed.wait(5000));
+            QCOMPARE(later.readAll(), QByteArray("ok\n"));
+            QCOMPARE(activated.count(), 1);
+        }
+    }
+    // A copy that ends takes its socket with it; anything else stays.
+    QCOMPARE(QFileInfo(socketPath()).isDir(), !reachable);
+    QCOMPARE(QFileInfo::exists(socketPath()), !reachable);
+    QVERIFY(targetFile.open(QIODevice::ReadOnly));
+    QCOMPARE(targetFile.readAll(), QByteArray("kept\n"));
 }
 
 void OneCopyTest::leftoverLockFilesNeverBlock_data() {
@@ -955,7 +1184,7 @@ int main(int argc, char** argv) {
         return holdQLockFile(argc, argv);
     if (argc == 5 && std::strcmp(argv[1], "--retry-on") == 0)
         return retryOn(argc, argv);
-    if (argc == 4 && std::strcmp(argv[1], "--status-on") == 0)
+    if (argc == 5 && std::strcmp(argv[1], "--status-on") == 0)
         return statusOn(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "--hand-over") == 0)
         return handOver(argc, argv);

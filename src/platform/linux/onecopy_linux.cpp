@@ -1,7 +1,10 @@
+// The single-copy guard's part for this system: the kernel locks, the private runtime folder and
+// the local socket the protocol (onecopy.cpp) speaks on.
 #include "platform/onecopy.h"
 
 #include "core/ledger.h"
-#include "platform/onecopyrequest.h"
+#include "platform/localserver.h"
+#include "platform/logging.h"
 #include "platform/paths.h"
 
 #include <velotta/config.h>
@@ -9,19 +12,12 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QLoggingCategory>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
-#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <optional>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,25 +25,6 @@ namespace velotta {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcOneCopy, "velotta.onecopy", QtWarningMsg)
-
-constexpr QByteArrayView activateRequest = "activate\n";
-constexpr QByteArrayView folderRequest = "folder ";
-constexpr QByteArrayView retryRequest = "retry ";
-constexpr QByteArrayView statusRequest = "status\n";
-constexpr QByteArrayView report = "report ";
-constexpr QByteArrayView confirmation = "ok\n";
-constexpr QByteArrayView refusal = "refused\n";
-constexpr QByteArrayView madeDue = "due ";
-constexpr QByteArrayView notYet = " later";
-constexpr QByteArrayView noSuchRide = "none\n";
-constexpr QByteArrayView busy = "busy\n";
-// Room for a path of PATH_MAX bytes in base64.
-constexpr int maxLine = 16 * 1024;
-// A caller that never finishes its request does not keep the socket for long.
-constexpr int requestTime = 5000;
-// Nor does a retry whose answer never comes.
-constexpr int answerTime = 60000;
 // How often a copy waiting for another to end looks again.
 constexpr qint64 pollInterval = 50;
 // Times in a row the lock file may be replaced under a copy taking it before it counts as held.
@@ -78,30 +55,8 @@ bool preparePrivateFolder(const QString& folder) {
     return true;
 }
 
-// The other end of a local socket runs as this user.
-bool peerIsUs(const QLocalSocket& socket) {
-    ucred peer{};
-    socklen_t size = sizeof(peer);
-    const auto fd = static_cast<int>(socket.socketDescriptor());
-    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
-        return false;
-    return peer.uid == ::getuid();
-}
-
 QString ledgerFolderOf(const QString& ledgerPath) {
     return ledgerPath.isEmpty() ? QString() : QFileInfo(ledgerPath).path();
-}
-
-// The folder a "folder" request named, when it is still a directory and, links followed, not in
-// one of the kernel's trees.
-std::optional<QString> existingFolder(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isDir())
-        return std::nullopt;
-    const QString real = info.canonicalFilePath();
-    if (real.isEmpty() || OneCopyRequest::isSystemFolder(real))
-        return std::nullopt;
-    return path;
 }
 
 // A lock the kernel keeps on an open file for as long as this process has it open, and lets go of
@@ -187,17 +142,13 @@ QString lockPath(const QString& folder) {
     return folder + QStringLiteral("/instance.lock");
 }
 
-QString socketPath(const QString& folder) {
-    return folder + QStringLiteral("/instance.socket");
-}
-
 } // namespace
 
 class SingleInstance::Guard {
 public:
     KernelLock ledgerLock;
     KernelLock lock;
-    QLocalServer server;
+    LocalServer server;
     bool primary = false;
 };
 
@@ -259,231 +210,17 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds waitForOth
     }
 
     // The lock is ours, so a socket file left behind belongs to a copy that died.
-    QLocalServer::removeServer(socketPath(m_folder));
-    guard->server.setSocketOptions(QLocalServer::UserAccessOption);
-    guard->server.setMaxPendingConnections(4);
-    QLocalServer* server = &guard->server;
-    connect(server, &QLocalServer::newConnection, this, [this, server] {
-        while (QLocalSocket* socket = server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            if (!peerIsUs(*socket)) {
-                socket->abort();
-                socket->deleteLater();
-                continue;
-            }
-            auto* deadline = new QTimer(socket);
-            deadline->setObjectName(QStringLiteral("deadline"));
-            deadline->setSingleShot(true);
-            connect(deadline, &QTimer::timeout, socket, &QLocalSocket::abort);
-            deadline->start(requestTime);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
-        }
-    });
+    LocalServer::removeStale(socketPath());
+    serve(guard->server);
     // Without a socket this copy still holds the guard; later copies just cannot bring it forward.
-    guard->server.listen(socketPath(m_folder));
+    guard->server.listen(socketPath());
     guard->primary = true;
     m_guard = std::move(guard);
     return Claim::primary;
 }
 
-bool SingleInstance::isRideName(const QString& name) {
-    return OneCopyRequest::isRideName(name);
+QString SingleInstance::socketPath() const {
+    return m_folder + QStringLiteral("/instance.socket");
 }
-
-void SingleInstance::answer(QLocalSocket* socket) {
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() >= maxLine)
-            socket->abort();
-        return;
-    }
-    const QByteArray line = socket->readLine(maxLine + 1);
-    // One request a connection: whatever follows it is not read.
-    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-    const auto reply = [socket](QByteArrayView text) {
-        socket->write(text.data(), text.size());
-        socket->flush(); // the answer goes out even if the event loop is busy next
-        socket->disconnectFromServer();
-    };
-    const OneCopyRequest request = OneCopyRequest::parse(line);
-    switch (request.kind) {
-    case OneCopyRequest::Kind::activate:
-        reply(confirmation);
-        emit activationRequested();
-        return;
-    case OneCopyRequest::Kind::folder: {
-        const auto folder = request.acceptable ? existingFolder(request.value) : std::nullopt;
-        if (!folder) {
-            reply(refusal);
-            return;
-        }
-        // Acted on before the answer, so a later copy that hears "ok" finds the folder taken.
-        emit folderHandedOver(*folder);
-        reply(confirmation);
-        return;
-    }
-    case OneCopyRequest::Kind::status:
-        answerStatus(socket);
-        return;
-    case OneCopyRequest::Kind::retry:
-        break;
-    case OneCopyRequest::Kind::unknown:
-        socket->abort();
-        return;
-    }
-    if (!request.acceptable) {
-        reply(refusal);
-        return;
-    }
-    if (!m_retryHandler) {
-        reply(busy);
-        return;
-    }
-    if (auto* deadline = socket->findChild<QTimer*>(QStringLiteral("deadline"), Qt::FindDirectChildrenOnly))
-        deadline->start(answerTime);
-    // The caller may be gone by the time the rides are due: then nobody is told.
-    auto answered = std::make_shared<bool>(false);
-    m_retryHandler(
-        request.value, [target = QPointer<QLocalSocket>(socket), answered](int count, bool sendsNow) {
-            if (*answered || !target || target->state() != QLocalSocket::ConnectedState)
-                return;
-            *answered = true;
-            const QByteArray text = count > 0 ? madeDue.toByteArray() + QByteArray::number(count) +
-                                                    (sendsNow ? QByteArray() : notYet.toByteArray()) + '\n'
-                                              : noSuchRide.toByteArray();
-            target->write(text);
-            target->flush();
-            target->disconnectFromServer();
-        });
-}
-
-void SingleInstance::answerStatus(QLocalSocket* socket) {
-    if (!m_statusHandler) {
-        socket->write(busy.data(), busy.size());
-        socket->flush();
-        socket->disconnectFromServer();
-        return;
-    }
-    if (auto* deadline = socket->findChild<QTimer*>(QStringLiteral("deadline"), Qt::FindDirectChildrenOnly))
-        deadline->start(answerTime);
-    auto answered = std::make_shared<bool>(false);
-    m_statusHandler([target = QPointer<QLocalSocket>(socket), answered](const QString& text) {
-        if (*answered || !target || target->state() != QLocalSocket::ConnectedState)
-            return;
-        *answered = true;
-        // A report too long for the caller to read is cut at a line, and says so.
-        QByteArray bytes = text.toUtf8();
-        constexpr qsizetype room = (maxReport - 64) / 4 * 3;
-        if (bytes.size() > room) {
-            bytes.truncate(std::max<qsizetype>(0, bytes.lastIndexOf('\n', room)));
-            bytes += "\n…";
-        }
-        target->write(report.toByteArray() + bytes.toBase64() + '\n');
-        target->flush();
-        target->disconnectFromServer();
-    });
-}
-
-QByteArray SingleInstance::ask(const QByteArray& request, std::chrono::milliseconds timeout,
-                               int maxReply) const {
-    if (maxReply <= 0)
-        maxReply = maxLine;
-    const QDeadlineTimer deadline(timeout);
-    const QString path = socketPath(m_folder);
-    while (true) {
-        QLocalSocket socket;
-        socket.connectToServer(path);
-        if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
-            if (!peerIsUs(socket))
-                return {};
-            socket.write(request);
-            socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
-            while (!socket.canReadLine() && socket.bytesAvailable() <= maxReply &&
-                   socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-            }
-            return socket.canReadLine() ? socket.readLine(maxReply + 1) : QByteArray();
-        }
-        // The running copy may hold the lock but not listen yet.
-        if (deadline.hasExpired())
-            return {};
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(50, deadline.remainingTime())));
-    }
-}
-
-bool SingleInstance::activatePrimary(std::chrono::milliseconds timeout) const {
-    return ask(activateRequest.toByteArray(), timeout) == confirmation;
-}
-
-SingleInstance::HandOver SingleInstance::handOverFolder(const QString& folder,
-                                                        std::chrono::milliseconds timeout) const {
-    const QByteArray request = folderRequest.toByteArray() + QFile::encodeName(folder).toBase64() + '\n';
-    const QByteArray reply = ask(request, timeout);
-    if (reply == confirmation)
-        return HandOver::accepted;
-    if (reply == refusal)
-        return HandOver::refused;
-    return HandOver::unreachable;
-}
-
-SingleInstance::Retry SingleInstance::retryOnPrimary(const QString& name,
-                                                     std::chrono::milliseconds timeout) const {
-    const QByteArray request = retryRequest.toByteArray() + name.toUtf8().toBase64() + '\n';
-    const QByteArray reply = ask(request, timeout);
-    Retry result;
-    if (reply == noSuchRide) {
-        result.outcome = Retry::Outcome::noSuchRide;
-    } else if (reply == busy) {
-        result.outcome = Retry::Outcome::busy;
-    } else if (reply == refusal) {
-        result.outcome = Retry::Outcome::refused;
-    } else if (reply.startsWith(madeDue) && reply.endsWith('\n')) {
-        QByteArrayView number =
-            QByteArrayView(reply).sliced(madeDue.size(), reply.size() - madeDue.size() - 1);
-        const bool later = number.endsWith(notYet);
-        if (later) {
-            number.chop(notYet.size());
-        }
-        bool ok = false;
-        const int count = number.toInt(&ok);
-        if (ok && count > 0) {
-            result.outcome = Retry::Outcome::madeDue;
-            result.count = count;
-            result.later = later;
-        }
-    }
-    return result;
-}
-
-SingleInstance::Status SingleInstance::statusOnPrimary(std::chrono::milliseconds timeout) const {
-    const QByteArray reply = ask(statusRequest.toByteArray(), timeout, maxReport);
-    Status result;
-    if (reply == busy) {
-        result.outcome = Status::Outcome::busy;
-    } else if (reply.startsWith(report) && reply.endsWith('\n')) {
-        auto decoded =
-            QByteArray::fromBase64Encoding(reply.sliced(report.size(), reply.size() - report.size() - 1),
-                                           QByteArray::AbortOnBase64DecodingErrors);
-        if (decoded) {
-            result.outcome = Status::Outcome::reported;
-            result.text = QString::fromUtf8(*decoded);
-        }
-    }
-    return result;
-}
-
-namespace OneCopy {
-
-bool ensure(SingleInstance& guard) {
-    switch (guard.claim()) {
-    case SingleInstance::Claim::primary:
-    case SingleInstance::Claim::unavailable:
-        return true;
-    case SingleInstance::Claim::otherCopyRunning:
-        break;
-    }
-    guard.activatePrimary();
-    return false;
-}
-
-} // namespace OneCopy
 
 } // namespace velotta
