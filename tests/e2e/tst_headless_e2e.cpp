@@ -234,6 +234,7 @@ void HeadlessEndToEnd::restartSendsNothingAgain() {
     const QStringList libraries = mappedLibraries(again->pid());
     QVERIFY2(!hasMapped(libraries, QStringLiteral("libvelotta-sync-network.so")),
              qPrintable(libraries.join(u' ')));
+    QVERIFY2(!hasMapped(libraries, QStringLiteral("libQt6Network.so")), qPrintable(libraries.join(u' ')));
     QCOMPARE(again->stop(SIGINT), std::optional(0));
     keepOutput(*again);
     QCOMPARE(rides().size(), 2);
