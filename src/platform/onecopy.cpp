@@ -18,10 +18,6 @@ namespace velotta {
 
 namespace {
 
-constexpr QByteArrayView activateRequest = "activate\n";
-constexpr QByteArrayView folderRequest = "folder ";
-constexpr QByteArrayView retryRequest = "retry ";
-constexpr QByteArrayView statusRequest = "status\n";
 constexpr QByteArrayView report = "report ";
 constexpr QByteArrayView confirmation = "ok\n";
 constexpr QByteArrayView refusal = "refused\n";
@@ -177,12 +173,13 @@ QByteArray SingleInstance::ask(const QByteArray& request, std::chrono::milliseco
 }
 
 bool SingleInstance::activatePrimary(std::chrono::milliseconds timeout) const {
-    return ask(activateRequest.toByteArray(), timeout) == confirmation;
+    return ask(OneCopyRequest::activateLine.toByteArray(), timeout) == confirmation;
 }
 
 SingleInstance::HandOver SingleInstance::handOverFolder(const QString& folder,
                                                         std::chrono::milliseconds timeout) const {
-    const QByteArray request = folderRequest.toByteArray() + QFile::encodeName(folder).toBase64() + '\n';
+    const QByteArray request =
+        OneCopyRequest::folderPrefix.toByteArray() + QFile::encodeName(folder).toBase64() + '\n';
     const QByteArray reply = ask(request, timeout);
     if (reply == confirmation)
         return HandOver::accepted;
@@ -193,7 +190,7 @@ SingleInstance::HandOver SingleInstance::handOverFolder(const QString& folder,
 
 SingleInstance::Retry SingleInstance::retryOnPrimary(const QString& name,
                                                      std::chrono::milliseconds timeout) const {
-    const QByteArray request = retryRequest.toByteArray() + name.toUtf8().toBase64() + '\n';
+    const QByteArray request = OneCopyRequest::retryPrefix.toByteArray() + name.toUtf8().toBase64() + '\n';
     const QByteArray reply = ask(request, timeout);
     Retry result;
     if (reply == noSuchRide) {
@@ -221,7 +218,7 @@ SingleInstance::Retry SingleInstance::retryOnPrimary(const QString& name,
 }
 
 SingleInstance::Status SingleInstance::statusOnPrimary(std::chrono::milliseconds timeout) const {
-    const QByteArray reply = ask(statusRequest.toByteArray(), timeout, maxReport);
+    const QByteArray reply = ask(OneCopyRequest::statusLine.toByteArray(), timeout, maxReport);
     Status result;
     if (reply == busy) {
         result.outcome = Status::Outcome::busy;

@@ -10,10 +10,6 @@ namespace velotta {
 
 namespace {
 
-constexpr QByteArrayView activateLine = "activate\n";
-constexpr QByteArrayView statusLine = "status\n";
-constexpr QByteArrayView folderPrefix = "folder ";
-constexpr QByteArrayView retryPrefix = "retry ";
 // A file name's longest, in bytes (NAME_MAX).
 constexpr qsizetype maxNameBytes = 255;
 
@@ -38,7 +34,7 @@ bool hasControlCharacter(const QString& text) {
 // line shows it, so no control character may split or garble it; bytes that are not in the file
 // system's encoding would name another folder.
 std::optional<QString> folderOf(QByteArrayView line) {
-    const auto path = payload(line, folderPrefix);
+    const auto path = payload(line, OneCopyRequest::folderPrefix);
     if (!path || path->isEmpty() || path->contains('\0') || !path->startsWith('/'))
         return std::nullopt;
     const QString name = QFile::decodeName(*path);
@@ -51,7 +47,7 @@ std::optional<QString> folderOf(QByteArrayView line) {
 }
 
 std::optional<QString> rideOf(QByteArrayView line) {
-    const auto bytes = payload(line, retryPrefix);
+    const auto bytes = payload(line, OneCopyRequest::retryPrefix);
     if (!bytes || bytes->size() > maxNameBytes)
         return std::nullopt;
     QString name = QString::fromUtf8(*bytes);

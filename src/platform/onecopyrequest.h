@@ -17,6 +17,12 @@ struct OneCopyRequest {
         unknown,  // anything else: the connection ends unanswered
     };
 
+    // The words of the requests, as a later copy writes them.
+    static constexpr QByteArrayView activateLine = "activate\n";
+    static constexpr QByteArrayView statusLine = "status\n";
+    static constexpr QByteArrayView folderPrefix = "folder ";
+    static constexpr QByteArrayView retryPrefix = "retry ";
+
     Kind kind = Kind::unknown;
     // For folder and retry: the payload is well-formed and acceptable (otherwise the answer is
     // "refused"). A folder still has to be a directory on disk (see isSystemFolder()).

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QString>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
@@ -89,3 +90,20 @@ private:
     bool m_ended = false;
     QByteArray m_received;
 };
+
+// The SIGPIPEs this process has had since catchBrokenPipes().
+inline volatile std::sig_atomic_t brokenPipes = 0;
+
+inline void countBrokenPipe(int) {
+    brokenPipes = brokenPipes + 1;
+}
+
+// Counted rather than fatal, so a SIGPIPE fails a check instead of ending the run unexplained. Set
+// again before each test: Qt's own sockets and processes ignore SIGPIPE for the whole process the
+// first time one writes, which would hide it.
+inline void catchBrokenPipes() {
+    struct sigaction action {};
+    action.sa_handler = countBrokenPipe;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGPIPE, &action, nullptr);
+}

@@ -157,22 +157,6 @@ int statusOn(int argc, char** argv) {
     return 0;
 }
 
-volatile std::sig_atomic_t brokenPipes = 0;
-
-void countBrokenPipe(int) {
-    brokenPipes = brokenPipes + 1;
-}
-
-// Counted rather than fatal, so a SIGPIPE fails a check instead of ending the run unexplained. Set
-// again before each test: Qt's own sockets and processes ignore SIGPIPE for the whole process the
-// first time one writes, which would hide it.
-void catchBrokenPipes() {
-    struct sigaction action {};
-    action.sa_handler = countBrokenPipe;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGPIPE, &action, nullptr);
-}
-
 // A report of rides of exactly size bytes, every line another.
 QString reportOf(qsizetype size) {
     QString text;

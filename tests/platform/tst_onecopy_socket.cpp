@@ -23,23 +23,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-volatile std::sig_atomic_t brokenPipes = 0;
 // The longest answer the tests of ask() take.
 constexpr qsizetype maxReply = 64;
-
-void countBrokenPipe(int) {
-    brokenPipes = brokenPipes + 1;
-}
-
-// Counted rather than fatal, so a SIGPIPE fails a check instead of ending the run unexplained. Set
-// again before each test: Qt's own sockets and processes ignore SIGPIPE for the whole process the
-// first time one writes, which would hide it.
-void catchBrokenPipes() {
-    struct sigaction action {};
-    action.sa_handler = countBrokenPipe;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGPIPE, &action, nullptr);
-}
 
 // Bytes that differ from one place to the next, so that a lost, doubled or reordered piece shows.
 QByteArray pattern(qsizetype size) {
