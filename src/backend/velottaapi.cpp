@@ -77,7 +77,8 @@ std::chrono::milliseconds VelottaAPI::uploadDeadline(qint64 bodyBytes) const {
 }
 
 void VelottaAPI::cancelInFlight() const {
-    HttpTransport::get().cancelInFlight();
+    if (HttpTransport* transport = HttpTransport::ifLoaded())
+        transport->cancelInFlight();
 }
 
 VelottaAPI VelottaAPI::withClock(Clock now) const {

@@ -29,12 +29,18 @@ private:
     static Fetched failed() { return {false, {}, QStringLiteral("the network library is not loaded")}; }
 };
 
+// The engine's thread and the main thread both send: the first of them loads the library.
+QMutex mutex;
+HttpTransport* transport = nullptr;
+
 } // namespace
 
+HttpTransport* HttpTransport::ifLoaded() {
+    QMutexLocker lock(&mutex);
+    return transport;
+}
+
 HttpTransport& HttpTransport::get() {
-    // The engine's thread and the main thread both send: the first of them loads the library.
-    static QMutex mutex;
-    static HttpTransport* transport = nullptr;
     QMutexLocker lock(&mutex);
     if (transport) {
         return *transport;

@@ -81,6 +81,9 @@ public:
     // The program's transport, loading the library at the first call. When it cannot be loaded
     // (a damaged install), one whose every request ends as no reply, and a warning says why.
     static HttpTransport& get();
+    // The same once loaded; nothing before the first request (a stop then has nothing to cancel,
+    // and need not load the library to find that out).
+    static HttpTransport* ifLoaded();
 
     // The library's entry point, and its type.
     static constexpr char entryPoint[] = "velotta_http_transport";
