@@ -3,6 +3,7 @@
 #include "backend/velottaapi.h"
 #include "core/sessioncache.h"
 #include "core/syncengine.h"
+#include "standinsignin.h"
 #include "support/awaiting.h"
 #include "support/fakeclock.h"
 #include "support/memorystore.h"
@@ -34,20 +35,7 @@ class TestClientAgainstStandIn : public QObject {
 
     QJsonArray rides() { return m_dev->get("/_dev/rides").array(); }
 
-    // Each address may ask for one code a minute, so each test signs in its own rider.
-    RiderSession signIn(const QString& email) {
-        const auto sent = awaitTask(m_api->sendCode(email));
-        if (!sent) {
-            qFatal("sending a code failed: %s", qPrintable(sent.error().message()));
-        }
-        const QJsonArray inbox = m_dev->get("/_dev/inbox?email=" + email).array();
-        const QString code = inbox.last().toObject().value("code").toString();
-        auto session = awaitTask(m_api->verify(email, code));
-        if (!session) {
-            qFatal("verifying the code failed: %s", qPrintable(session.error().message()));
-        }
-        return session.value();
-    }
+    RiderSession signIn(const QString& email) { return velotta::test::signInByCode(*m_api, *m_dev, email); }
 
 private slots:
     void initTestCase() {

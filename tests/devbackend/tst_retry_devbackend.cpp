@@ -4,6 +4,7 @@
 #include "backend/velottaapi.h"
 #include "core/readyfiles.h"
 #include "core/syncengine.h"
+#include "standinsignin.h"
 #include "support/awaiting.h"
 #include "support/fakeclock.h"
 #include "support/memorystore.h"
@@ -41,19 +42,7 @@ class TestRetryAgainstStandIn : public QObject {
         return count;
     }
 
-    RiderSession signIn(const QString& email) {
-        const auto sent = awaitTask(m_api->sendCode(email));
-        if (!sent) {
-            qFatal("sending a code failed: %s", qPrintable(sent.error().message()));
-        }
-        const QJsonArray inbox = m_dev->get("/_dev/inbox?email=" + email).array();
-        const QString code = inbox.last().toObject().value("code").toString();
-        auto session = awaitTask(m_api->verify(email, code));
-        if (!session) {
-            qFatal("verifying the code failed: %s", qPrintable(session.error().message()));
-        }
-        return session.value();
-    }
+    RiderSession signIn(const QString& email) { return velotta::test::signInByCode(*m_api, *m_dev, email); }
 
 private slots:
     void initTestCase() {
