@@ -14,6 +14,12 @@ class LocalSocket;
 // Listens on a local stream socket, a file in the file system, for other processes of this user:
 // the socket file is open to its owner alone, and a connection from a process of another user is
 // closed as soon as it is taken. Driven by the event loop; never blocks.
+//
+// A performance exception (docs/benchmarks.md, "Performance exceptions"). It replaces QLocalServer,
+// which is QtNetwork: Debian's QtNetwork loads Kerberos, GSSAPI, libproxy and libresolv with it,
+// about 2 MiB resident in a tray app that otherwise loads the network only at its first request
+// (idle 28.7 → 27.2 MiB, 1.181 → 1.115 times a bare tray icon, bench/ui). LocalSocket is its
+// connection; both speak exactly what QLocalSocket peers speak.
 class LocalServer : public QObject {
     Q_OBJECT
 public:
