@@ -318,6 +318,10 @@ void TestBackendRules::configurationProblem_data() {
     QTest::newRow("http 127.5.6.7") << "http://127.5.6.7" << key << "";
     QTest::newRow("http ::1") << "http://[::1]:8080" << key << "";
     QTest::newRow("http localhost") << "http://localhost:8080" << key << "";
+    QTest::newRow("http ::ffff:127.0.0.1") << "http://[::ffff:127.0.0.1]:8080" << key << "";
+    QTest::newRow("http ::2") << "http://[::2]" << key << "must use https";
+    QTest::newRow("http ::ffff:10.0.0.1") << "http://[::ffff:10.0.0.1]" << key << "must use https";
+    QTest::newRow("http 0.0.0.0") << "http://0.0.0.0" << key << "must use https";
     QTest::newRow("http LOCALHOST") << "http://LOCALHOST" << key << "";
     QTest::newRow("http remote name") << "http://api.velotta.app" << key << "must use https";
     QTest::newRow("http private address") << "http://10.0.0.1" << key << "must use https";
