@@ -91,7 +91,8 @@ public:
             const int fd =
                 ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
             if (fd < 0) {
-                qCWarning(lcOneCopy) << "cannot open the lock" << file << ":" << qt_error_string(errno);
+                const int error = errno; // before the log line's own calls can change it
+                qCWarning(lcOneCopy) << "cannot open the lock" << file << ":" << qt_error_string(error);
                 return Outcome::unusable;
             }
             struct stat opened {};
