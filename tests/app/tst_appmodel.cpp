@@ -4,9 +4,9 @@
 #include "platform/loginitem.h"
 #include "platform/preferences.h"
 #include "platform/wakemonitor.h"
+#include "support/app/modelrig.h"
 #include "support/awaiting.h"
 #include "support/fakebackend.h"
-#include "support/fakeclock.h"
 #include "support/fakereachability.h"
 #include "support/memorystore.h"
 #include "support/ridefolder.h"
@@ -18,17 +18,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPromise>
-#include <QSemaphore>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velotta;
 using namespace std::chrono_literals;
 using velotta::test::FakeBackend;
-using velotta::test::FakeClock;
 using velotta::test::FakeReachability;
-using velotta::test::MemoryStore;
+using velotta::test::LatchedStore;
+using velotta::test::ModelRig;
 using velotta::test::RideFolder;
 using velotta::test::ScriptedServer;
 using Response = ScriptedServer::Response;
@@ -55,117 +53,34 @@ bool writeRide(const QString& path, Instant modified) {
            ride.setFileTime(modified.toDateTime(), QFileDevice::FileModificationTime);
 }
 
-// All the parts of one app model, with the backend scripted and the clock in the test's hand.
-struct Rig {
-    FakeClock clock;
-    ScriptedServer server;
-    RideFolder folder;
-    QTemporaryDir data;
-    FakeBackend backend;
-    std::shared_ptr<MemoryStore> store;
-    std::shared_ptr<Preferences> preferences;
-    std::shared_ptr<LoginItem> loginItem;
-    WakeMonitor wake;
-    // The model's monotonic clock, in milliseconds.
-    std::shared_ptr<std::atomic<long long>> steady = std::make_shared<std::atomic<long long>>(0);
-    std::unique_ptr<AppModel> model;
-
-    explicit Rig(std::optional<RiderSession> session)
-        : store(std::make_shared<MemoryStore>(std::move(session)))
-        , preferences(std::make_shared<Preferences>(data.filePath("settings.ini"))) {
-        static int count = 0;
-        loginItem = std::make_shared<LoginItem>(QStringLiteral("test.velotta.rig%1").arg(++count),
-                                                QStringList{"/opt/velotta/velotta-sync"});
-        preferences->setZwiftFolderPath(folder.path());
-    }
-
-    AppModel::Services services(bool autoStart = false) {
-        AppModel::Services s(VelottaAPI(server.url(), "anon-key").withTimeout(2s).withClock(clock.clock()));
-        s.store = store;
-        s.syncBackend = std::make_shared<FakeBackend>(backend);
-        s.ledgerPath = data.filePath("Velotta/sent.json");
-        s.preferences = preferences;
-        s.loginItem = loginItem;
-        s.homeDirectory = data.filePath("home");
-        s.wakeMonitor = &wake;
-        s.now = clock.clock();
-        s.monotonic = [steady = steady] { return std::chrono::milliseconds(steady->load()); };
-        s.autoStart = autoStart;
-        s.timing.settle = 1h;
-        s.timing.periodic = 1h;
-        s.timing.pollInterval = 5ms;
-        s.timing.errorBackoff = 5ms;
-        s.timing.storeRetryInterval = 10ms;
-        s.timing.storeRecheckInterval = 20ms;
-        return s;
-    }
-
-    // Without the start-up pass, waits until the store has answered the start-up lookup; with it,
-    // the test waits for the pass.
-    AppModel& make(bool autoStart = false) { return make(services(autoStart)); }
-    AppModel& make(AppModel::Services s) {
-        const bool waitForStore = !s.autoStart;
-        return make(std::move(s), waitForStore);
-    }
-    AppModel& make(AppModel::Services s, bool waitForStore) {
-        model = std::make_unique<AppModel>(std::move(s));
-        if (waitForStore && !QTest::qWaitFor([this] { return !model->restoringSignIn(); })) {
-            qWarning("the store did not answer the start-up lookup");
-        }
-        return *model;
-    }
-    void advanceSteady(std::chrono::milliseconds by) { steady->fetch_add(by.count()); }
-
-    RiderSession session(const QString& token = "t1") const {
-        return RiderSession{token, "r" + token, clock.now() + 3600, QStringLiteral("rider@velotta.test")};
-    }
-    void addRide(const QString& name) const { folder.write(name, 3000, clock.now() - 3600); }
-    QByteArray pairingReply(const QString& code, double secondsLeft) const {
-        const QString expiry = (clock.now() + secondsLeft).toDateTime().toString(Qt::ISODateWithMs);
-        return QJsonDocument(QJsonObject{{"code", code},
-                                         {"secret", "s-" + code},
-                                         {"link", "https://velotta.test/pair/" + code},
-                                         {"expires_at", expiry}})
-            .toJson(QJsonDocument::Compact);
-    }
-};
-
-// A store whose every call waits until the test opens the latch, as a keyring that asks for a
-// password or takes seconds to start.
-class LatchedStore : public MemoryStore {
-public:
-    using MemoryStore::MemoryStore;
-    Lookup lookup() override {
-        wait();
-        return MemoryStore::lookup();
-    }
-    void save(const std::optional<RiderSession>& session) override {
-        wait();
-        MemoryStore::save(session);
-    }
-    void open() { m_latch.release(1000); }
-    int waiting() const { return m_waiting.loadAcquire(); }
-
-private:
-    void wait() {
-        m_waiting.ref();
-        m_latch.acquire();
-        m_latch.release();
-        m_waiting.deref();
-    }
-    QSemaphore m_latch;
-    QAtomicInt m_waiting;
-};
-
 RiderSession storedSession(const std::optional<QString>& email) {
     return RiderSession{"a", "r", Instant::now() + 3600, email};
+}
+
+// A session the backend hands out on the rig's clock.
+RiderSession session(const ModelRig& rig, const QString& token = "t1") {
+    return RiderSession{token, "r" + token, rig.clock.now() + 3600, QStringLiteral("rider@velotta.test")};
 }
 
 } // namespace
 
 class TestAppModel : public QObject {
     Q_OBJECT
-    QTemporaryDir m_config;
+    // Wake-ups come from the test.
+    WakeMonitor m_wake;
+
+    // The rig's model with these tests' timings: requests give up after 2 s, the pairing polls and
+    // retries at once with the back-off the program has, and wake-ups are the test's.
+    AppModel::Services servicesOf(const ModelRig& rig, bool autoStart = false) {
+        AppModel::Services s = rig.services(autoStart);
+        s.api = s.api.withTimeout(2s);
+        s.wakeMonitor = &m_wake;
+        s.timing.pollInterval = 5ms;
+        s.timing.errorBackoff = 5ms;
+        s.timing.pairingBackoffLimit = AppModel::Timing().pairingBackoffLimit;
+        return s;
+    }
+    AppModel& make(ModelRig& rig, bool autoStart = false) { return rig.make(servicesOf(rig, autoStart)); }
 
     // True once spy holds more than seen passes. A short pass can end inside the very call that
     // started it (the engine's thread may finish before the caller awaits it), so waiting for a
@@ -175,11 +90,6 @@ class TestAppModel : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-        qputenv("VELOTTA_REVIEW_EMAIL", "review@velotta.test");
-    }
-
     // ---- start-up ----
 
     void startUpRestoresSignInAndFolder_data() {
@@ -194,13 +104,13 @@ private slots:
         QFETCH(bool, stored);
         QFETCH(bool, withEmail);
         QFETCH(bool, chosenFolder);
-        Rig rig(stored
-                    ? std::optional(storedSession(withEmail ? std::optional<QString>("a@b.c") : std::nullopt))
-                    : std::nullopt);
+        ModelRig rig(
+            stored ? std::optional(storedSession(withEmail ? std::optional<QString>("a@b.c") : std::nullopt))
+                   : std::nullopt);
         if (!chosenFolder) {
             rig.preferences = std::make_shared<Preferences>(rig.data.filePath("other.ini"));
         }
-        AppModel& model = rig.make();
+        AppModel& model = make(rig);
         QCOMPARE(model.signedIn(), stored);
         if (stored) {
             QCOMPARE(*model.signedInEmail(), withEmail ? QStringLiteral("a@b.c") : QString());
@@ -213,23 +123,23 @@ private slots:
     }
 
     void sentTotalComesFromTheLedger() {
-        Rig rig(storedSession("a@b.c"));
+        ModelRig rig(storedSession("a@b.c"));
         Ledger ledger;
         ledger.markSent("a.fit|3000", rig.clock.now());
         ledger.markSent("b.fit|3000", rig.clock.now());
         ledger.markFailed("c.fit|3000", "No connection", rig.clock.now());
         QVERIFY(!ledger.save(rig.data.filePath("Velotta/sent.json")));
-        AppModel& model = rig.make(rig.services(), false);
+        AppModel& model = rig.make(servicesOf(rig), false);
         QCOMPARE(model.sentTotal(), 0);
         QTRY_COMPARE(model.sentTotal(), 2);
         QCOMPARE(model.statusLine(), QStringLiteral("2 Zwift rides in Velotta"));
     }
 
     void storedFolderIsUsedEvenWhenMissing() {
-        Rig rig(storedSession("a@b.c"));
+        ModelRig rig(storedSession("a@b.c"));
         const QString missing = rig.data.filePath("gone/Activities");
         rig.preferences->setZwiftFolderPath(missing);
-        AppModel& model = rig.make(true);
+        AppModel& model = make(rig, true);
         QSignalSpy finished(&model, &AppModel::passFinished);
         QVERIFY(finished.wait(30'000));
         QCOMPARE(*model.folder(), missing);
@@ -244,10 +154,10 @@ private slots:
     }
     void unreachableStoreIsNotASignOut() {
         QFETCH(bool, comesBack);
-        Rig rig(storedSession("a@b.c"));
+        ModelRig rig(storedSession("a@b.c"));
         rig.addRide("a.fit");
         rig.store->setUnavailable(true);
-        AppModel& model = rig.make(rig.services(true), false);
+        AppModel& model = rig.make(servicesOf(rig, true), false);
         QSignalSpy finished(&model, &AppModel::passFinished);
         QVERIFY(model.restoringSignIn());
         QVERIFY(!model.signedIn());
@@ -258,12 +168,12 @@ private slots:
             QTRY_COMPARE(finished.size(), 1); // the start-up pass it had to put off
             QCOMPARE(finished.takeFirst().at(0).value<PassResult>().sent, 1);
         } else {
-            rig.clock.advance(3600); // the wall clock does not close the window
-            rig.advanceSteady(29s);
+            rig.clock.set(rig.clock.now() + 3600); // the wall clock does not close the window
+            rig.clock.advance(29);
             const int asked = rig.store->loads();
             QTRY_VERIFY(rig.store->loads() >= asked + 3); // it keeps asking inside the window
             QVERIFY(model.restoringSignIn());
-            rig.advanceSteady(2s);
+            rig.clock.advance(2);
             QTRY_VERIFY(!model.restoringSignIn());
             QVERIFY(!model.signedIn());
             // Not "sign in": the rider is told what stands in the way.
@@ -283,11 +193,10 @@ private slots:
 
     // The main thread's event loop keeps turning while the store takes its time.
     void slowStoreNeverBlocksTheMainThread() {
-        Rig rig(std::nullopt);
+        ModelRig rig;
         auto store = std::make_shared<LatchedStore>(storedSession("a@b.c"));
-        auto services = rig.services();
-        services.store = store;
-        AppModel& model = rig.make(std::move(services), false);
+        rig.store = store;
+        AppModel& model = rig.make(servicesOf(rig), false);
         QVERIFY(model.restoringSignIn());
         QTRY_COMPARE(store->waiting(), 1); // the start-up lookup is held in the store
 
@@ -310,9 +219,9 @@ private slots:
     // ---- scheduling ----
 
     void syncNowNeedsASignedInRider() {
-        Rig rig(std::nullopt);
+        ModelRig rig;
         rig.addRide("a.fit");
-        AppModel& model = rig.make(true);
+        AppModel& model = make(rig, true);
         model.syncNow();
         QVERIFY(!model.isRunning());
         QCoreApplication::processEvents();
@@ -320,14 +229,14 @@ private slots:
     }
 
     void triggersDuringAPassAreDropped() {
-        Rig rig(storedSession("a@b.c"));
+        ModelRig rig(storedSession("a@b.c"));
         rig.addRide("a.fit");
         rig.addRide("b.fit");
         rig.addRide("c.fit");
         QPromise<void> gate;
         gate.start();
         rig.backend.state->gate = gate.future();
-        AppModel& model = rig.make(true); // the start-up pass begins at once
+        AppModel& model = make(rig, true); // the start-up pass begins at once
         QSignalSpy finished(&model, &AppModel::passFinished);
         QTRY_COMPARE(rig.backend.uploads().size(), 1);
         QVERIFY(model.isRunning());
@@ -335,7 +244,7 @@ private slots:
         QCOMPARE(model.sendingTotal(), 3);
 
         model.syncNow();
-        emit rig.wake.woke();
+        emit m_wake.woke();
         QStringList lines;
         connect(&model, &AppModel::statusLineChanged, this, [&] { lines << model.statusLine(); });
         gate.finish();
@@ -357,12 +266,12 @@ private slots:
     // "Try again" during a pass: the pass listed the folder before the ride was due, so the ride
     // goes out in a pass right after it, with no other trigger; with no pass running, at once.
     void retriedRidesGoOutAfterThePassInProgress() {
-        Rig rig(storedSession("a@b.c"));
+        ModelRig rig(storedSession("a@b.c"));
         rig.addRide("a.fit");
         QPromise<void> gate;
         gate.start();
         rig.backend.state->gate = gate.future();
-        AppModel& model = rig.make(true);
+        AppModel& model = make(rig, true);
         QSignalSpy finished(&model, &AppModel::passFinished);
         QTRY_COMPARE(rig.backend.uploads().size(), 1);
         QVERIFY(model.isRunning());
@@ -389,16 +298,15 @@ private slots:
     }
     void handedOverRetrySaysWhetherItSendsNow() {
         QFETCH(bool, signedIn);
-        Rig rig(signedIn ? std::optional(storedSession("a@b.c")) : std::nullopt);
+        ModelRig rig(signedIn ? std::optional(storedSession("a@b.c")) : std::nullopt);
         rig.addRide("given-up.fit");
         Ledger ledger;
         for (int i = 0; i < Ledger::maxAttempts; ++i) {
             ledger.markFailed("given-up.fit|3000", "Server error", rig.clock.now() - 7200);
         }
         QVERIFY(!ledger.save(rig.data.filePath("Velotta/sent.json")));
-        AppModel& model = rig.make();
-        RideBook book(model.engine(), rig.clock.clock());
-        book.attach(model);
+        AppModel& model = make(rig);
+        RideBook& book = *rig.book;
         connect(&book, &RideBook::retried, &model, &AppModel::sendRetried);
         QSignalSpy finished(&model, &AppModel::passFinished);
         QSignalSpy madeDue(&book, &RideBook::retried);
@@ -418,8 +326,8 @@ private slots:
     }
 
     void folderEventsAreDebounced() {
-        Rig rig(storedSession("a@b.c"));
-        auto services = rig.services(true);
+        ModelRig rig(storedSession("a@b.c"));
+        auto services = servicesOf(rig, true);
         services.timing.settle = 300ms;
         AppModel& model = rig.make(std::move(services));
         QSignalSpy finished(&model, &AppModel::passFinished);
@@ -440,8 +348,8 @@ private slots:
     // Events keep coming, each inside the settle delay of the one before: a throttle would start a
     // pass while the folder is still changing; the debounce waits for the last.
     void folderEventsSpacedInsideTheSettleDelay() {
-        Rig rig(storedSession("a@b.c"));
-        auto services = rig.services(true);
+        ModelRig rig(storedSession("a@b.c"));
+        auto services = servicesOf(rig, true);
         services.timing.settle = 400ms;
         AppModel& model = rig.make(std::move(services));
         QSignalSpy finished(&model, &AppModel::passFinished);
@@ -471,8 +379,8 @@ private slots:
         QCOMPARE(timing.storeRetryWindow, 30s);
         QCOMPARE(timing.pairingBackoffLimit, 60s);
         // And they reach the model's parts unchanged.
-        Rig rig(std::nullopt);
-        AppModel::Services services = rig.services();
+        ModelRig rig;
+        AppModel::Services services = servicesOf(rig);
         services.timing = AppModel::Timing();
         AppModel& model = rig.make(std::move(services));
         QCOMPARE(model.timing().settle, 70s);
@@ -490,7 +398,7 @@ private slots:
     }
     void defaultFolderIsFoundInAProtonPrefix() {
         QFETCH(bool, chosen);
-        Rig rig(storedSession("a@b.c"));
+        ModelRig rig(storedSession("a@b.c"));
         if (!chosen) {
             rig.preferences = std::make_shared<Preferences>(rig.data.filePath("other.ini"));
         }
@@ -500,7 +408,7 @@ private slots:
         QVERIFY(QDir().mkpath(proton));
         QVERIFY(writeRide(proton + "/2026-12-01-10-00-00.fit", rig.clock.now() - 3600));
 
-        auto services = rig.services(true);
+        auto services = servicesOf(rig, true);
         services.zwiftEnvironment = ZwiftFolder::Environment{home, QString(), QString()};
         AppModel& model = rig.make(std::move(services));
         QSignalSpy finished(&model, &AppModel::passFinished);
@@ -523,9 +431,9 @@ private slots:
     }
     void wakePassWaitsForTheNetwork() {
         QFETCH(bool, comesBack);
-        Rig rig(storedSession("a@b.c"));
+        ModelRig rig(storedSession("a@b.c"));
         FakeReachability network(true);
-        auto services = rig.services(true);
+        auto services = servicesOf(rig, true);
         services.reachability = &network;
         services.timing.networkWait = comesBack ? 1h : 300ms;
         AppModel& model = rig.make(std::move(services));
@@ -537,7 +445,7 @@ private slots:
         rig.addRide("a.fit");
         QElapsedTimer sinceWake;
         sinceWake.start();
-        emit rig.wake.woke();
+        emit m_wake.woke();
         QVERIFY(!finished.wait(150)); // nothing starts while the network is away
         QVERIFY(!model.isRunning());
         QCOMPARE(rig.backend.uploads().size(), 0);
@@ -554,11 +462,11 @@ private slots:
     // Rides left waiting because the server could not be reached go when the network comes back;
     // a network coming back with nothing waiting starts nothing.
     void networkBackSendsWaitingRides() {
-        Rig rig(storedSession("a@b.c"));
+        ModelRig rig(storedSession("a@b.c"));
         FakeReachability network(true);
         rig.addRide("a.fit");
         rig.backend.state->uploadAnswers = {UploadOutcome::unreachable("No connection")};
-        auto services = rig.services(true);
+        auto services = servicesOf(rig, true);
         services.reachability = &network;
         AppModel& model = rig.make(std::move(services));
         QSignalSpy finished(&model, &AppModel::passFinished);
@@ -583,8 +491,8 @@ private slots:
     // A folder deleted and made again is watched again: a ride written into it is sent after the
     // settle delay, not at the next timer pass.
     void recreatedFolderIsWatchedAgain() {
-        Rig rig(storedSession("a@b.c"));
-        auto services = rig.services(true);
+        ModelRig rig(storedSession("a@b.c"));
+        auto services = servicesOf(rig, true);
         services.timing.settle = 200ms;
         AppModel& model = rig.make(std::move(services));
         QSignalSpy finished(&model, &AppModel::passFinished);
@@ -605,13 +513,13 @@ private slots:
     // A folder that cannot be watched is said in the status, with how often it is still checked:
     // here a file stood where the folder should be when the watch was set, and a folder replaced it.
     void unwatchableFolderIsReported() {
-        Rig rig(storedSession("a@b.c"));
+        ModelRig rig(storedSession("a@b.c"));
         const QString swapped = rig.data.filePath("Activities");
         QFile file(swapped);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         rig.preferences->setZwiftFolderPath(swapped);
-        auto services = rig.services(true);
+        auto services = servicesOf(rig, true);
         services.timing.periodic = 5min;
         AppModel& model = rig.make(std::move(services));
         QSignalSpy finished(&model, &AppModel::passFinished);
@@ -642,8 +550,8 @@ private slots:
     }
     void timerAndWakeStartPasses() {
         QFETCH(bool, wake);
-        Rig rig(storedSession("a@b.c"));
-        auto services = rig.services(true);
+        ModelRig rig(storedSession("a@b.c"));
+        auto services = servicesOf(rig, true);
         if (!wake) {
             services.timing.periodic = 100ms;
         }
@@ -653,7 +561,7 @@ private slots:
         finished.clear();
         rig.addRide("a.fit"); // the folder watch waits an hour here: only the trigger under test fires
         if (wake) {
-            emit rig.wake.woke();
+            emit m_wake.woke();
         }
         QVERIFY(passEnds(finished, 0));
         QCOMPARE(finished.takeFirst().at(0).value<PassResult>().sent, 1);
@@ -666,13 +574,13 @@ private slots:
     }
     void needsSignInSignsOutOnlyWithAnEmptyStore() {
         QFETCH(bool, renewalRefused);
-        Rig rig(storedSession("a@b.c"));
+        ModelRig rig(storedSession("a@b.c"));
         rig.addRide("a.fit");
         rig.backend.state->uploadAnswers = {UploadOutcome::unauthorized(), UploadOutcome::unauthorized()};
         rig.backend.state->refreshAnswers = {renewalRefused
                                                  ? FakeBackend::Renewal(std::optional<RiderSession>())
-                                                 : FakeBackend::Renewal(std::optional(rig.session()))};
-        AppModel& model = rig.make(true);
+                                                 : FakeBackend::Renewal(std::optional(session(rig)))};
+        AppModel& model = make(rig, true);
         QSignalSpy finished(&model, &AppModel::passFinished);
         QVERIFY(finished.wait(30'000));
         QVERIFY(finished.takeFirst().at(0).value<PassResult>().needsSignIn);
@@ -689,8 +597,8 @@ private slots:
     }
     void chooseFolder() {
         QFETCH(bool, confirmed);
-        Rig rig(storedSession("a@b.c"));
-        AppModel& model = rig.make();
+        ModelRig rig(storedSession("a@b.c"));
+        AppModel& model = make(rig);
         RideFolder other;
         other.write("a.fit", 3000, rig.clock.now() - 3600);
         QStringList asked;
@@ -717,14 +625,14 @@ private slots:
     // ---- e-mail and password sign-in ----
 
     void emailCodeSignIn() {
-        Rig rig(std::nullopt);
-        AppModel& model = rig.make();
+        ModelRig rig;
+        AppModel& model = make(rig);
         model.signInFlow()->setEmail(QStringLiteral("  Rider@Example.COM\t"));
-        rig.server.enqueue(Response::json(200, QByteArray("{}")));
+        rig.server->enqueue(Response::json(200, QByteArray("{}")));
         run(model.signInFlow()->sendCodeJob());
-        QCOMPARE(rig.server.requests().size(), 1);
-        QCOMPARE(rig.server.requests()[0].target, QByteArray("/auth/v1/otp"));
-        QCOMPARE(rig.server.requests()[0].json(),
+        QCOMPARE(rig.server->requests().size(), 1);
+        QCOMPARE(rig.server->requests()[0].target, QByteArray("/auth/v1/otp"));
+        QCOMPARE(rig.server->requests()[0].json(),
                  (QJsonObject{{"email", "rider@example.com"}, {"create_user", false}}));
         QCOMPARE(model.signInFlow()->stage(), AppModel::SignInStage::code);
         QCOMPARE(model.signInFlow()->email(),
@@ -732,17 +640,17 @@ private slots:
 
         // A wrong code keeps the stage and the typed code, and says why.
         model.signInFlow()->setCode(QStringLiteral("123 456"));
-        rig.server.enqueue(Response::json(403, QByteArray("{\"code\":403,\"error_code\":\"otp_expired\","
-                                                          "\"msg\":\"Token has expired or is invalid\"}")));
+        rig.server->enqueue(Response::json(403, QByteArray("{\"code\":403,\"error_code\":\"otp_expired\","
+                                                           "\"msg\":\"Token has expired or is invalid\"}")));
         run(model.signInFlow()->verifyJob());
-        QCOMPARE(rig.server.requests()[1].json().value("token").toString(), QStringLiteral("123456"));
+        QCOMPARE(rig.server->requests()[1].json().value("token").toString(), QStringLiteral("123456"));
         QCOMPARE(model.signInFlow()->errorText(), SignInError::wrongCode().message());
         QCOMPARE(model.signInFlow()->stage(), AppModel::SignInStage::code);
         QCOMPARE(model.signInFlow()->code(), QStringLiteral("123 456"));
         QVERIFY(!model.signInFlow()->working());
 
         // A reply without an address signs in under the typed one.
-        rig.server.enqueue(Response::json(200, tokenReply("acc", std::nullopt)));
+        rig.server->enqueue(Response::json(200, tokenReply("acc", std::nullopt)));
         run(model.signInFlow()->verifyJob());
         QCOMPARE(model.signedInEmail(), std::optional<QString>("rider@example.com"));
         QCOMPARE(model.signInFlow()->stage(), AppModel::SignInStage::email);
@@ -752,45 +660,45 @@ private slots:
     }
 
     void addressWithoutAtSignSendsNothing() {
-        Rig rig(std::nullopt);
-        AppModel& model = rig.make();
+        ModelRig rig;
+        AppModel& model = make(rig);
         model.signInFlow()->setEmail(QStringLiteral("rider.example.com"));
         run(model.signInFlow()->sendCodeJob());
-        QVERIFY(rig.server.requests().isEmpty());
+        QVERIFY(rig.server->requests().isEmpty());
         QVERIFY(!model.signInFlow()->working());
         QVERIFY(!model.signInFlow()->error());
     }
 
     void reviewAccountUsesAPassword() {
-        Rig rig(std::nullopt);
-        AppModel& model = rig.make();
+        ModelRig rig;
+        AppModel& model = make(rig);
         model.signInFlow()->setEmail(QStringLiteral(" Review@Velotta.TEST "));
         run(model.signInFlow()->sendCodeJob());
-        QVERIFY(rig.server.requests().isEmpty());
+        QVERIFY(rig.server->requests().isEmpty());
         QCOMPARE(model.signInFlow()->stage(), AppModel::SignInStage::password);
 
         model.signInFlow()->setPassword(QStringLiteral(" pass word "));
-        rig.server.enqueue(Response::json(
+        rig.server->enqueue(Response::json(
             400,
             QByteArray("{\"error_code\":\"invalid_credentials\",\"msg\":\"Invalid login credentials\"}")));
         run(model.signInFlow()->verifyJob());
         QCOMPARE(model.signInFlow()->errorText(), SignInError::wrongPassword().message());
-        rig.server.enqueue(Response::json(200, tokenReply("acc", QStringLiteral("review@velotta.test"))));
+        rig.server->enqueue(Response::json(200, tokenReply("acc", QStringLiteral("review@velotta.test"))));
         run(model.signInFlow()->verifyJob());
-        QCOMPARE(rig.server.requests()[1].target, QByteArray("/auth/v1/token?grant_type=password"));
-        QCOMPARE(rig.server.requests()[1].json(),
+        QCOMPARE(rig.server->requests()[1].target, QByteArray("/auth/v1/token?grant_type=password"));
+        QCOMPARE(rig.server->requests()[1].json(),
                  (QJsonObject{{"email", "review@velotta.test"}, {"password", " pass word "}}));
         QCOMPARE(model.signedInEmail(), std::optional<QString>("review@velotta.test"));
         QCOMPARE(model.signInFlow()->password(), QString());
     }
 
     void oneRequestAtATime() {
-        Rig rig(std::nullopt);
-        auto services = rig.services();
+        ModelRig rig;
+        auto services = servicesOf(rig);
         services.api = services.api.withTimeout(300ms);
         AppModel& model = rig.make(std::move(services));
         model.signInFlow()->setEmail(QStringLiteral("rider@example.com"));
-        rig.server.enqueue(Response::hang());
+        rig.server->enqueue(Response::hang());
         QSignalSpy working(model.signInFlow(), &SignInFlow::workingChanged);
         model.signInFlow()->sendCode();
         QVERIFY(model.signInFlow()->working());
@@ -798,7 +706,7 @@ private slots:
         model.signInFlow()->verify();
         QVERIFY(working.wait(5000)); // the time-out ends the first request
         QVERIFY(!model.signInFlow()->working());
-        QCOMPARE(rig.server.requests().size(), 1);
+        QCOMPARE(rig.server->requests().size(), 1);
         QCOMPARE(model.signInFlow()->errorText(), SignInError::network().message());
         QCOMPARE(model.signInFlow()->stage(), AppModel::SignInStage::email);
     }
@@ -806,16 +714,16 @@ private slots:
     // A backend that never answers the logout holds nothing up: the rider is signed out at once and
     // the store is emptied; the logout carries the session's token.
     void signOutNeverWaitsForTheBackend() {
-        Rig rig(RiderSession{"t1", "rt1", Instant::now() + 3600, QStringLiteral("rider@velotta.test")});
-        AppModel& model = rig.make();
+        ModelRig rig(RiderSession{"t1", "rt1", Instant::now() + 3600, QStringLiteral("rider@velotta.test")});
+        AppModel& model = make(rig);
         QVERIFY(model.signedIn());
-        rig.server.enqueue(Response::hang());
-        QSignalSpy received(&rig.server, &ScriptedServer::requestReceived);
+        rig.server->enqueue(Response::hang());
+        QSignalSpy received(rig.server.get(), &ScriptedServer::requestReceived);
         model.signOut();
         QVERIFY(!model.signedIn());
         QTRY_VERIFY(!rig.store->stored());
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 10'000);
-        const auto request = rig.server.requests().last();
+        const auto request = rig.server->requests().last();
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.target, QByteArray("/auth/v1/logout?scope=local"));
         QCOMPARE(request.header("Authorization"), QByteArray("Bearer t1"));
@@ -823,22 +731,22 @@ private slots:
         // Signing in again while the logout still hangs works as ever.
         model.signInFlow()->setEmail("rider@example.com");
         model.signInFlow()->setCode("111111");
-        rig.server.enqueue(Response::json(200, tokenReply("t2", QStringLiteral("rider@example.com"))));
+        rig.server->enqueue(Response::json(200, tokenReply("t2", QStringLiteral("rider@example.com"))));
         run(model.signInFlow()->verifyJob());
         QVERIFY(model.signedIn());
         QCOMPARE(rig.store->stored()->accessToken, QStringLiteral("t2"));
     }
 
     void signInAppliesOpenAtLoginOnceAndSignOutKeepsTheLedger() {
-        Rig rig(std::nullopt);
+        ModelRig rig;
         rig.addRide("a.fit");
-        AppModel& model = rig.make();
+        AppModel& model = make(rig);
         QSignalSpy finished(&model, &AppModel::passFinished);
         QVERIFY(!model.openAtLogin());
 
         model.signInFlow()->setEmail("rider@example.com");
         model.signInFlow()->setCode("111111");
-        rig.server.enqueue(Response::json(200, tokenReply("acc", QStringLiteral("rider@example.com"))));
+        rig.server->enqueue(Response::json(200, tokenReply("acc", QStringLiteral("rider@example.com"))));
         run(model.signInFlow()->verifyJob());
         QVERIFY(model.openAtLogin());
         QVERIFY(QFile::exists(rig.loginItem->filePath()));
@@ -848,19 +756,19 @@ private slots:
 
         model.setOpenAtLogin(false);
         QVERIFY(!model.openAtLogin());
-        rig.server.enqueue(Response::answer(204));
+        rig.server->enqueue(Response::answer(204));
         model.signOut();
         QVERIFY(!model.signedIn());
         QTRY_VERIFY(!rig.store->stored()); // the store is told off the main thread
         QVERIFY(!model.lastResult());
         QCOMPARE(model.sentTotal(), 1);
         // And the backend, so that the session's refresh token stops working.
-        QTRY_COMPARE(rig.server.requests().size(), 2); // the rides go to a fake; the rest comes here
-        QCOMPARE(rig.server.requests()[1].target, QByteArray("/auth/v1/logout?scope=local"));
-        QCOMPARE(rig.server.requests()[1].header("Authorization"), QByteArray("Bearer acc"));
+        QTRY_COMPARE(rig.server->requests().size(), 2); // the rides go to a fake; the rest comes here
+        QCOMPARE(rig.server->requests()[1].target, QByteArray("/auth/v1/logout?scope=local"));
+        QCOMPARE(rig.server->requests()[1].header("Authorization"), QByteArray("Bearer acc"));
 
         model.signInFlow()->setCode("222222");
-        rig.server.enqueue(Response::json(200, tokenReply("acc2", QStringLiteral("rider@example.com"))));
+        rig.server->enqueue(Response::json(200, tokenReply("acc2", QStringLiteral("rider@example.com"))));
         run(model.signInFlow()->verifyJob());
         QVERIFY(!model.openAtLogin()); // the rider's choice stands
         QTRY_COMPARE(finished.size(), 2);
@@ -871,32 +779,32 @@ private slots:
     // ---- pairing ----
 
     void pairingSignsIn() {
-        Rig rig(std::nullopt);
-        AppModel& model = rig.make();
-        rig.server.enqueue(Response::json(200, rig.pairingReply("A", 600)));
-        rig.server.enqueue(Response::json(200, QByteArray("{\"status\":\"waiting\"}")));
-        rig.server.enqueue(Response::json(
+        ModelRig rig;
+        AppModel& model = make(rig);
+        rig.server->enqueue(Response::json(200, rig.pairingReply("A", 600)));
+        rig.server->enqueue(Response::json(200, QByteArray("{\"status\":\"waiting\"}")));
+        rig.server->enqueue(Response::json(
             200, QByteArray("{\"status\":\"approved\",\"access_token\":\"x\",\"refresh_token\":\"y\"}")));
         QSignalSpy pairing(model.phonePairing(), &PhonePairing::pairingChanged);
         run(model.phonePairing()->run());
         QCOMPARE(model.signedInEmail(), std::optional<QString>(QString())); // approved without an address
         QVERIFY(!model.phonePairing()->pairing());
         QCOMPARE(pairing.size(), 2); // shown, then cleared
-        const auto& requests = rig.server.requests();
+        const auto& requests = rig.server->requests();
         QCOMPARE(requests.size(), 3);
         QCOMPARE(requests[0].json(), QJsonObject({{"action", "start"}}));
         QCOMPARE(requests[2].json(), QJsonObject({{"action", "poll"}, {"code", "A"}, {"secret", "s-A"}}));
         QCOMPARE(rig.store->stored()->accessToken, QStringLiteral("x"));
 
         // Signed out again (the backend is told), a new pairing loop starts afresh.
-        rig.server.enqueue(Response::answer(204));
+        rig.server->enqueue(Response::answer(204));
         model.signOut();
-        QTRY_COMPARE(rig.server.requests().size(), 4);
-        QCOMPARE(rig.server.requests()[3].target, QByteArray("/auth/v1/logout?scope=local"));
-        QSignalSpy received(&rig.server, &ScriptedServer::requestReceived);
+        QTRY_COMPARE(rig.server->requests().size(), 4);
+        QCOMPARE(rig.server->requests()[3].target, QByteArray("/auth/v1/logout?scope=local"));
+        QSignalSpy received(rig.server.get(), &ScriptedServer::requestReceived);
         model.phonePairing()->start();
         QVERIFY(received.wait(30'000));
-        QCOMPARE(rig.server.requests()[4].json(), QJsonObject({{"action", "start"}}));
+        QCOMPARE(rig.server->requests()[4].json(), QJsonObject({{"action", "start"}}));
         model.phonePairing()->stop();
     }
 
@@ -907,18 +815,18 @@ private slots:
     }
     void pairingIsRenewedWhenItRunsOut() {
         QFETCH(bool, nearExpiry);
-        Rig rig(std::nullopt);
-        AppModel& model = rig.make();
+        ModelRig rig;
+        AppModel& model = make(rig);
         // A near its end is polled once more, then replaced before the next poll; an expired answer
         // replaces it at once.
-        rig.server.enqueue(Response::json(200, rig.pairingReply("A", nearExpiry ? 10 : 600)));
-        rig.server.enqueue(Response::json(200, nearExpiry ? QByteArray("{\"status\":\"waiting\"}")
-                                                          : QByteArray("{\"status\":\"expired\"}")));
-        rig.server.enqueue(Response::json(200, rig.pairingReply("B", 600)));
-        rig.server.enqueue(Response::json(
+        rig.server->enqueue(Response::json(200, rig.pairingReply("A", nearExpiry ? 10 : 600)));
+        rig.server->enqueue(Response::json(200, nearExpiry ? QByteArray("{\"status\":\"waiting\"}")
+                                                           : QByteArray("{\"status\":\"expired\"}")));
+        rig.server->enqueue(Response::json(200, rig.pairingReply("B", 600)));
+        rig.server->enqueue(Response::json(
             200, QByteArray("{\"status\":\"approved\",\"access_token\":\"x\",\"refresh_token\":\"y\"}")));
         // The pairing really runs out while its poll is answered.
-        connect(&rig.server, &ScriptedServer::requestReceived, this, [&rig, nearExpiry](int index) {
+        connect(rig.server.get(), &ScriptedServer::requestReceived, this, [&rig, nearExpiry](int index) {
             if (index == 1 && !nearExpiry) {
                 rig.clock.advance(600);
             }
@@ -932,7 +840,7 @@ private slots:
         run(model.phonePairing()->run());
         QVERIFY(model.signedIn());
         QCOMPARE(waits, nearExpiry ? 1 : 0); // an expiry starts the next pairing without waiting
-        const auto& requests = rig.server.requests();
+        const auto& requests = rig.server->requests();
         QCOMPARE(requests.size(), 4);
         QCOMPARE(requests[2].json(), QJsonObject({{"action", "start"}}));
         QCOMPARE(requests[3].json().value("code").toString(), QStringLiteral("B"));
@@ -950,12 +858,12 @@ private slots:
     void pairingBacksOffOnFailures() {
         QFETCH(int, status);
         QFETCH(QByteArray, answer);
-        Rig rig(std::nullopt);
+        ModelRig rig;
         // Every start answers with a valid pairing; every poll fails.
-        rig.server.enqueue(Response::json(200, rig.pairingReply("A", 3600)));
-        connect(&rig.server, &ScriptedServer::requestReceived, this, [&](int) {
-            rig.server.enqueue(Response::json(status, answer));
-            rig.server.enqueue(Response::json(200, rig.pairingReply("A", 3600)));
+        rig.server->enqueue(Response::json(200, rig.pairingReply("A", 3600)));
+        connect(rig.server.get(), &ScriptedServer::requestReceived, this, [&](int) {
+            rig.server->enqueue(Response::json(status, answer));
+            rig.server->enqueue(Response::json(200, rig.pairingReply("A", 3600)));
         });
 
         // The timings the program is built with; waits pass on a fake clock, and the loop is
@@ -963,7 +871,7 @@ private slots:
         PhonePairing::Timing timing;
         QCOMPARE(timing.errorBackoff, 5s);
         QCOMPARE(timing.backoffLimit, 60s);
-        PhonePairing pairing(rig.services().api, rig.clock.clock(), timing, [] { return false; });
+        PhonePairing pairing(servicesOf(rig).api, rig.clock.clock(), timing, [] { return false; });
         std::chrono::milliseconds elapsed{0};
         QList<std::chrono::milliseconds> waits;
         pairing.setSleeper([&](std::chrono::milliseconds wait, std::shared_ptr<CancelFlag> job) {
@@ -975,50 +883,50 @@ private slots:
             }
             return CancelFlag::sleep(0ms, job);
         });
-        connect(&rig.server, &ScriptedServer::requestReceived, this, [&](int index) {
+        connect(rig.server.get(), &ScriptedServer::requestReceived, this, [&](int index) {
             if (index > 100) {
                 pairing.stop();
             }
         });
         run(pairing.run());
-        const int requests = int(rig.server.requests().size());
+        const int requests = int(rig.server->requests().size());
         QVERIFY2(requests <= 10, qPrintable(QStringLiteral("%1 requests in a minute").arg(requests)));
         QCOMPARE(waits, QList<std::chrono::milliseconds>({5s, 10s, 20s, 40s}));
     }
 
     void failedPollShowsWhyAndTriesTheSamePairing() {
-        Rig rig(std::nullopt);
-        AppModel& model = rig.make();
-        rig.server.enqueue(Response::json(200, rig.pairingReply("A", 600)));
-        rig.server.enqueue(Response::json(404, QByteArray("{}")));
-        rig.server.enqueue(Response::json(
+        ModelRig rig;
+        AppModel& model = make(rig);
+        rig.server->enqueue(Response::json(200, rig.pairingReply("A", 600)));
+        rig.server->enqueue(Response::json(404, QByteArray("{}")));
+        rig.server->enqueue(Response::json(
             200, QByteArray("{\"status\":\"approved\",\"access_token\":\"x\",\"refresh_token\":\"y\"}")));
         QSignalSpy errors(model.phonePairing(), &PhonePairing::pairErrorChanged);
         run(model.phonePairing()->run());
         QCOMPARE(errors.size(), 2); // shown, then cleared by the sign-in
-        QCOMPARE(rig.server.requests().size(), 3);
-        QCOMPARE(rig.server.requests()[2].json().value("code").toString(), QStringLiteral("A"));
+        QCOMPARE(rig.server->requests().size(), 3);
+        QCOMPARE(rig.server->requests()[2].json().value("code").toString(), QStringLiteral("A"));
         QVERIFY(model.signedIn());
     }
 
     void leavingThePairingViewKeepsThePairing() {
-        Rig rig(std::nullopt);
-        AppModel& model = rig.make();
-        rig.server.enqueue(Response::json(200, rig.pairingReply("A", 600)));
-        rig.server.setFallback(Response::json(200, QByteArray("{\"status\":\"waiting\"}")));
-        QSignalSpy requests(&rig.server, &ScriptedServer::requestReceived);
+        ModelRig rig;
+        AppModel& model = make(rig);
+        rig.server->enqueue(Response::json(200, rig.pairingReply("A", 600)));
+        rig.server->setFallback(Response::json(200, QByteArray("{\"status\":\"waiting\"}")));
+        QSignalSpy requests(rig.server.get(), &ScriptedServer::requestReceived);
         auto loop = model.phonePairing()->run();
         QTRY_VERIFY(requests.size() >= 3);
         model.phonePairing()->stop();
         QCoro::waitFor(loop); // ends once the poll in flight is back
-        const qsizetype before = rig.server.requests().size();
+        const qsizetype before = rig.server->requests().size();
         QCOMPARE(model.phonePairing()->pairingLink(), QStringLiteral("https://velotta.test/pair/A"));
 
-        rig.server.enqueue(Response::json(
+        rig.server->enqueue(Response::json(
             200, QByteArray("{\"status\":\"approved\",\"access_token\":\"x\",\"refresh_token\":\"y\"}")));
-        rig.server.setFallback(Response::json(500, QByteArray()));
+        rig.server->setFallback(Response::json(500, QByteArray()));
         run(model.phonePairing()->run());
-        QCOMPARE(rig.server.requests()[before].json().value("action").toString(), QStringLiteral("poll"));
+        QCOMPARE(rig.server->requests()[before].json().value("action").toString(), QStringLiteral("poll"));
         QVERIFY(model.signedIn());
     }
 };

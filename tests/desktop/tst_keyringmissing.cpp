@@ -1,17 +1,20 @@
 #include "support/app/modelrig.h"
+#ifdef VELOTTA_SYNC_PROGRAM
+#include "support/apprig/appprocess.h"
+#endif
 #include "support/dbus/privatebus.h"
 #include "support/quickitems.h"
 #include "ui/setupwindow.h"
 
-#include <QDeadlineTimer>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/prctl.h>
+#include <csignal>
 
 using namespace velotta;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -71,26 +74,13 @@ private slots:
         environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":velotta-offscreen"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
 
-        QProcess app;
-        app.setProcessEnvironment(environment);
-        app.setProcessChannelMode(QProcess::MergedChannels);
-        app.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        app.start(QStringLiteral(VELOTTA_SYNC_PROGRAM), {});
-        QVERIFY(app.waitForStarted());
-        QByteArray output;
-        const auto waitFor = [&](const QByteArray& line) {
-            QDeadlineTimer deadline(20'000);
-            while (!output.contains(line) && app.state() == QProcess::Running && !deadline.hasExpired()) {
-                app.waitForReadyRead(100);
-                output += app.readAll();
-            }
-            output += app.readAll();
-            return output.contains(line);
-        };
-        QVERIFY2(waitFor("setup notice: keyringMissing"), output.constData());
-        QVERIFY2(waitFor("setup card: qrView"), output.constData());
-        app.terminate();
-        QVERIFY(app.waitForFinished(20'000));
+        test::AppProcess app(QStringLiteral(VELOTTA_SYNC_PROGRAM), {}, environment);
+        QVERIFY(app.start());
+        // The notice and the first card come in either order.
+        const auto shown = app.waitForErrorLines(
+            {QStringLiteral("setup notice: keyringMissing"), QStringLiteral("setup card: qrView")}, 20s);
+        QVERIFY2(shown, qPrintable(app.output() + app.errors()));
+        QVERIFY(app.stop(SIGTERM, 20s));
     }
 #endif
 };

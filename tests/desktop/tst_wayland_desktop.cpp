@@ -1,6 +1,8 @@
+#include "support/apprig/appprocess.h"
 #include "support/ridefolder.h"
 #include "support/standin/devbackendprocess.h"
 #include "support/standin/httpclient.h"
+#include "support/traydesktop.h"
 #include "ui/menucontent.h"
 
 #include <QDBusConnection>
@@ -15,34 +17,18 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 #include <functional>
 #include <memory>
-#include <sys/prctl.h>
+#include <optional>
 #include <unistd.h>
 
 using namespace velotta;
+using namespace std::chrono_literals;
+using velotta::test::Child;
 
 namespace {
 
 constexpr int barHeight = 20; // swaybar's height with its default font, give or take
-
-// A program the test started; ended however the test ends.
-struct Child {
-    QProcess process;
-    Child() {
-        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    }
-    ~Child() {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(10'000)) {
-                process.kill();
-                process.waitForFinished();
-            }
-        }
-    }
-};
 
 // A headless sway of the test's own, with its bar (a black one, the StatusNotifierItem host and
 // watcher) when asked for.
@@ -75,18 +61,18 @@ public:
         environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        m_sway.process.setProcessEnvironment(environment);
-        m_sway.process.setProcessChannelMode(QProcess::MergedChannels);
-        m_sway.process.start(QStringLiteral("sway"), {QStringLiteral("-c"), config.fileName()});
-        if (!m_sway.process.waitForStarted()) {
+        m_sway.process->setProcessEnvironment(environment);
+        m_sway.process->setProcessChannelMode(QProcess::MergedChannels);
+        m_sway.process->start(QStringLiteral("sway"), {QStringLiteral("-c"), config.fileName()});
+        if (!m_sway.process->waitForStarted()) {
             return QStringLiteral("sway did not start (scripts/install-deps installs it)");
         }
         if (!QTest::qWaitFor(
-                [&] { return QFile::exists(ready) || m_sway.process.state() != QProcess::Running; },
+                [&] { return QFile::exists(ready) || m_sway.process->state() != QProcess::Running; },
                 20'000) ||
             !QFile::exists(ready)) {
             return QStringLiteral("sway did not come up: ") +
-                   QString::fromLocal8Bit(m_sway.process.readAll());
+                   QString::fromLocal8Bit(m_sway.process->readAll());
         }
         QFile name(ready);
         if (!name.open(QIODevice::ReadOnly)) {
@@ -100,7 +86,7 @@ public:
                            },
                            20'000)) {
             return QStringLiteral("swaybar's tray did not come up: ") +
-                   QString::fromLocal8Bit(m_sway.process.readAll());
+                   QString::fromLocal8Bit(m_sway.process->readAll());
         }
         return {};
     }
@@ -114,7 +100,7 @@ public:
         const QString socket = QStringLiteral("%1/sway-ipc.%2.%3.sock")
                                    .arg(qEnvironmentVariable("XDG_RUNTIME_DIR"))
                                    .arg(::getuid())
-                                   .arg(m_sway.process.processId());
+                                   .arg(m_sway.process->processId());
         swaymsg.start(QStringLiteral("swaymsg"), {QStringLiteral("-s"), socket, QStringLiteral("-r"),
                                                   QStringLiteral("-t"), QStringLiteral("get_tree")});
         if (!swaymsg.waitForFinished(20'000) || swaymsg.exitCode() != 0) {
@@ -161,58 +147,39 @@ private:
     QString m_display;
 };
 
-// The app on the compositor, its log read line by line.
-class App {
-public:
-    bool start(const Sway& sway, const QString& backend = QStringLiteral("http://127.0.0.1:9"),
-               const QStringList& arguments = {}) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), sway.display());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-        environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("sway"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), sway.folder() + QStringLiteral("/config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), sway.folder() + QStringLiteral("/data"));
-        // By default nothing answers there: the app stays signed out.
-        environment.insert(QStringLiteral("VELOTTA_BASE_URL"), backend);
-        environment.insert(QStringLiteral("VELOTTA_ANON_KEY"),
-                           QString::fromLatin1(DevBackendProcess::anonKey));
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                           QStringLiteral("velotta.ui.tray.info=true;velotta.ui.setup.info=true"));
-        environment.remove(QStringLiteral("DISPLAY"));
-        m_app.process.setProcessEnvironment(environment);
-        m_app.process.setProcessChannelMode(QProcess::MergedChannels);
-        m_app.process.start(QStringLiteral(VELOTTA_SYNC_PROGRAM), arguments);
-        return m_app.process.waitForStarted();
+// The app on the compositor, started; nothing when it could not be.
+std::unique_ptr<test::AppProcess> startApp(const Sway& sway,
+                                           const QString& backend = QStringLiteral("http://127.0.0.1:9"),
+                                           const QStringList& arguments = {}) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), sway.display());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("sway"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), sway.folder() + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), sway.folder() + QStringLiteral("/data"));
+    // By default nothing answers there: the app stays signed out.
+    environment.insert(QStringLiteral("VELOTTA_BASE_URL"), backend);
+    environment.insert(QStringLiteral("VELOTTA_ANON_KEY"), QString::fromLatin1(DevBackendProcess::anonKey));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                       QStringLiteral("velotta.ui.tray.info=true;velotta.ui.setup.info=true"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    auto app =
+        std::make_unique<test::AppProcess>(QStringLiteral(VELOTTA_SYNC_PROGRAM), arguments, environment);
+    if (!app->start()) {
+        return nullptr;
     }
-    bool waitFor(const QByteArray& line) {
-        // The answer is read from the output below, whichever way the wait ended.
-        (void)QTest::qWaitFor(
-            [&] {
-                m_output += m_app.process.readAll();
-                return m_output.contains(line) || m_app.process.state() != QProcess::Running;
-            },
-            30'000);
-        m_output += m_app.process.readAll();
-        return m_output.contains(line);
-    }
-    bool finished(int* code) {
-        if (!m_app.process.waitForFinished(20'000)) {
-            return false;
-        }
-        *code = m_app.process.exitStatus() == QProcess::NormalExit ? m_app.process.exitCode() : -1;
-        return true;
-    }
-    const QByteArray& output() const { return m_output; }
-    // How many passes the app has finished so far.
-    int passes() {
-        m_output += m_app.process.readAll();
-        return int(m_output.count("pass finished"));
-    }
+    return app;
+}
 
-private:
-    Child m_app;
-    QByteArray m_output;
-};
+// What the app printed, for a failure.
+QByteArray said(test::AppProcess& app) {
+    return (app.output() + app.errors()).toLocal8Bit();
+}
+
+// How many passes the app has finished so far.
+int passes(test::AppProcess& app) {
+    return int(app.errors().count(QStringLiteral("pass finished")));
+}
 
 // The codes zbarimg reads in a picture, as a phone camera would.
 QStringList codesIn(const QImage& screen, const QString& folder) {
@@ -266,11 +233,11 @@ private slots:
         Sway sway;
         const QString error = sway.start(true);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        App app;
-        QVERIFY(app.start(sway));
-        QVERIFY2(app.waitFor("tray icon shown"), app.output().constData());
+        const auto app = startApp(sway);
+        QVERIFY(app);
+        QVERIFY2(app->waitForErrorLine(QStringLiteral("tray icon shown")), said(*app).constData());
         // Signed out: the setup window opens on Wayland too.
-        QVERIFY2(app.waitFor("setup card: qrView"), app.output().constData());
+        QVERIFY2(app->waitForErrorLine(QStringLiteral("setup card: qrView")), said(*app).constData());
 
         QJsonArray items;
         QVERIFY(QTest::qWaitFor(
@@ -346,9 +313,7 @@ private slots:
         // Choosing "Quit Velotta Sync" in the host's menu ends the app.
         QVERIFY(quitId >= 0);
         QVERIFY(!host({QStringLiteral("click"), service, menuPath, QString::number(quitId)}).isNull());
-        int code = -1;
-        QVERIFY2(app.finished(&code), app.output().constData());
-        QCOMPARE(code, 0);
+        QCOMPARE(app->finish(20s), std::optional(0));
     }
 
     // Signing in on Wayland: the QR code in the setup window reads (zbarimg on grim's picture) as
@@ -377,10 +342,10 @@ private slots:
         QVERIFY(
             ride.setFileTime(QDateTime::currentDateTimeUtc().addDays(-1), QFileDevice::FileModificationTime));
         ride.close();
-        App app;
-        QVERIFY(app.start(sway, backend.origin(), {QStringLiteral("--folder"), activities}));
-        QVERIFY2(app.waitFor("tray icon shown"), app.output().constData());
-        QVERIFY2(app.waitFor("setup card: qrView"), app.output().constData());
+        const auto app = startApp(sway, backend.origin(), {QStringLiteral("--folder"), activities});
+        QVERIFY(app);
+        QVERIFY2(app->waitForErrorLine(QStringLiteral("tray icon shown")), said(*app).constData());
+        QVERIFY2(app->waitForErrorLine(QStringLiteral("setup card: qrView")), said(*app).constData());
 
         QStringList codes;
         QImage screen;
@@ -391,7 +356,7 @@ private slots:
                          return !codes.isEmpty();
                      },
                      30'000),
-                 app.output().constData());
+                 said(*app).constData());
         keep(screen, QStringLiteral("wayland-qr-view.png"));
         keep(screen.copy(sway.appWindow()), QStringLiteral("window-qr-view.png"));
         QCOMPARE(codes.size(), 1);
@@ -401,12 +366,12 @@ private slots:
         QCOMPARE(codes.first(), pairing[QStringLiteral("link")].toString());
         const QString code = pairing[QStringLiteral("code")].toString();
         QCOMPARE(browser.postJson(QStringLiteral("/_dev/pairings/%1/approve").arg(code), {}).status, 200);
-        QVERIFY2(app.waitFor("setup card: signedInPanel"), app.output().constData());
+        QVERIFY2(app->waitForErrorLine(QStringLiteral("setup card: signedInPanel")), said(*app).constData());
 
         // The first pass sends the ride.
         QVERIFY2(QTest::qWaitFor(
                      [&] { return browser.get(QStringLiteral("/_dev/rides")).array().size() == 1; }, 30'000),
-                 app.output().constData());
+                 said(*app).constData());
 
         // The host's menu now holds the sync commands; choosing "Send new rides now" runs a pass.
         const QJsonObject registered = host({QStringLiteral("items")}).array().first().toObject();
@@ -427,10 +392,10 @@ private slots:
                 return sendNow >= 0;
             },
             20'000));
-        QVERIFY(QTest::qWaitFor([&] { return app.passes() >= 1; }, 20'000));
-        const int before = app.passes();
+        QVERIFY(QTest::qWaitFor([&] { return passes(*app) >= 1; }, 20'000));
+        const int before = passes(*app);
         QVERIFY(!host({QStringLiteral("click"), service, menuPath, QString::number(sendNow)}).isNull());
-        QVERIFY2(QTest::qWaitFor([&] { return app.passes() > before; }, 20'000), app.output().constData());
+        QVERIFY2(QTest::qWaitFor([&] { return passes(*app) > before; }, 20'000), said(*app).constData());
         screen = sway.screenshot();
         keep(screen, QStringLiteral("wayland-signed-in.png"));
         keep(screen.copy(sway.appWindow()), QStringLiteral("window-signed-in.png"));
@@ -444,10 +409,10 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
             QStringLiteral("org.kde.StatusNotifierWatcher")));
-        App app;
-        QVERIFY(app.start(sway));
-        QVERIFY2(app.waitFor("setup card: qrView"), app.output().constData());
-        QVERIFY2(!app.output().contains("tray icon shown"), app.output().constData());
+        const auto app = startApp(sway);
+        QVERIFY(app);
+        QVERIFY2(app->waitForErrorLine(QStringLiteral("setup card: qrView")), said(*app).constData());
+        QVERIFY2(!app->errors().contains(QStringLiteral("tray icon shown")), said(*app).constData());
         // The window comes on the screen: sway's grey background gives way in the middle.
         QImage screen;
         const auto drawn = [&] {

@@ -2,8 +2,10 @@
 
 #include "core/sessionstore.h"
 
+#include <QAtomicInt>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSemaphore>
 
 namespace velotta::test {
 
@@ -68,6 +70,34 @@ private:
     int m_saves = 0;
     bool m_unavailable = false;
     bool m_refusesWrites = false;
+};
+
+// A store whose every call waits until the test opens the latch, as a keyring that asks for a
+// password or takes seconds to start.
+class LatchedStore : public MemoryStore {
+public:
+    using MemoryStore::MemoryStore;
+    Lookup lookup() override {
+        wait();
+        return MemoryStore::lookup();
+    }
+    void save(const std::optional<RiderSession>& session) override {
+        wait();
+        MemoryStore::save(session);
+    }
+    void open() { m_latch.release(1000); }
+    // Calls held in the store now.
+    int waiting() const { return m_waiting.loadAcquire(); }
+
+private:
+    void wait() {
+        m_waiting.ref();
+        m_latch.acquire();
+        m_latch.release();
+        m_waiting.deref();
+    }
+    QSemaphore m_latch;
+    QAtomicInt m_waiting;
 };
 
 } // namespace velotta::test

@@ -1,8 +1,15 @@
 #include "support/traydesktop.h"
 
+#include <sys/prctl.h>
+
 #include <QTest>
+#include <csignal>
 
 namespace velotta::test {
+
+Child::Child() {
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
 
 Child::~Child() {
     if (process->state() != QProcess::NotRunning) {

@@ -9,10 +9,10 @@
 namespace velotta::test {
 
 // A program a test started: asked to end, then killed, when the test ends however it ends (asked
-// first so that Xvfb removes its lock file).
+// first so that Xvfb removes its lock file), and when the test crashes, with it.
 struct Child {
     std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-    Child() = default;
+    Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     ~Child();

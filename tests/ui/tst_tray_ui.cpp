@@ -3,7 +3,8 @@
 // would switches the window to the signed-in panel. Starts its own Xvfb and trayer and stops them
 // afterwards. Needs the private session of scripts/with-test-session (the program keeps its sign-in
 // in the keyring).
-#include "support/standin/devbackendprocess.h"
+#include "support/apprig/appprocess.h"
+#include "support/apprig/apprig.h"
 #include "support/standin/httpclient.h"
 #include "support/traydesktop.h"
 
@@ -18,29 +19,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
-#include <memory>
+#include <csignal>
 #include <optional>
-#include <signal.h>
-#include <sys/prctl.h>
 
-using velotta::test::Child;
+using namespace std::chrono_literals;
+using velotta::test::AppProcess;
+using velotta::test::AppRig;
 using velotta::test::runTool;
 using velotta::test::TrayDesktop;
 
 namespace {
-
-// Reads a running program's output (both channels: log lines go to standard error) until it holds
-// `text`, the program ends or the time is up.
-bool waitForOutput(QProcess& process, QByteArray& output, const QByteArray& text, int milliseconds = 30'000) {
-    return QTest::qWaitFor(
-               [&] {
-                   process.waitForReadyRead(100);
-                   output += process.readAll();
-                   return output.contains(text) || process.state() == QProcess::NotRunning;
-               },
-               milliseconds) &&
-           output.contains(text);
-}
 
 // What an independent QR reader finds on the whole screen: the texts of the codes it decodes, or
 // nothing when the screen could not be read.
@@ -77,17 +65,6 @@ class TestTrayUi : public QObject {
         return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
     }
 
-    // "velotta-sync --sign-out": its exit status, -1 when it did not end.
-    static int signOut(const QProcessEnvironment& environment) {
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(VELOTTA_SYNC_PROGRAM), {QStringLiteral("--sign-out")});
-        if (!process.waitForFinished(30'000) || process.exitStatus() != QProcess::NormalExit) {
-            return -1;
-        }
-        return process.exitCode();
-    }
-
 private slots:
     void initTestCase() {
         if (qEnvironmentVariableIsEmpty("VELOTTA_TEST_SESSION")) {
@@ -109,13 +86,10 @@ private slots:
         // Nothing to reach: the app stays signed out, which is all the menu needs.
         environment.insert(QStringLiteral("VELOTTA_BASE_URL"), QStringLiteral("http://127.0.0.1:9"));
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velotta.ui.tray.info=true"));
-        Child app;
-        app.process->setProcessEnvironment(environment);
-        app.process->setProcessChannelMode(QProcess::MergedChannels);
-        app.process->start(QStringLiteral(VELOTTA_SYNC_PROGRAM), {});
-        QVERIFY(app.process->waitForStarted());
-        QByteArray output;
-        QVERIFY2(waitForOutput(*app.process, output, "tray icon shown"), output.constData());
+        AppProcess app(QStringLiteral(VELOTTA_SYNC_PROGRAM), {}, environment);
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForErrorLine(QStringLiteral("tray icon shown")),
+                 qPrintable(app.output() + app.errors()));
 
         // The icon's window: the app's smallest visible window, docked in the tray.
         QString icon;
@@ -124,7 +98,7 @@ private slots:
                 const QStringList windows =
                     runTool(QStringLiteral("xdotool"),
                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                             QStringLiteral("--pid"), QString::number(app.process->processId())},
+                             QStringLiteral("--pid"), QString::number(app.pid())},
                             m_environment)
                         .split(u'\n', Qt::SkipEmptyParts);
                 for (const QString& window : windows) {
@@ -180,47 +154,28 @@ private slots:
 
         // Ctrl+Q in the open menu ends the app at once.
         runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+q")}, m_environment);
-        QVERIFY(app.process->waitForFinished(20'000));
-        QCOMPARE(app.process->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(app.process->exitCode(), 0);
+        QCOMPARE(app.finish(20s), std::optional(0));
     }
 
     void pairingQrOnScreenSignsIn() {
-        QTemporaryDir home;
-        QTemporaryDir backendState;
-        QVERIFY(home.isValid() && backendState.isValid());
-        DevBackendProcess backend({QStringLiteral("--anon-key"),
-                                   QString::fromLatin1(DevBackendProcess::anonKey), QStringLiteral("--state"),
-                                   backendState.path()});
-        QString error;
-        QVERIFY2(backend.start(&error), qPrintable(error));
-        HttpClient browser(backend.origin());
+        // Its own home and data folders and a stand-in of its own; the keyring is the session's, and
+        // holds nothing for that stand-in, so the app starts signed out.
+        AppRig rig;
+        QProcessEnvironment base = m_environment;
+        base.insert(QStringLiteral("QT_LOGGING_RULES"),
+                    QStringLiteral("velotta.ui.tray.info=true;velotta.ui.setup.info=true"));
+        rig.setBaseEnvironment(base);
+        const QString problem = rig.start();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        HttpClient browser(rig.origin());
+        QCOMPARE(rig.run({QStringLiteral("--sign-out")}), 0);
 
-        // Its own home and data folders; the keyring is the session's, so the app starts signed out.
-        QProcessEnvironment environment = m_environment;
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral(".local/state")));
-        environment.insert(QStringLiteral("VELOTTA_BASE_URL"), backend.origin());
-        environment.insert(QStringLiteral("VELOTTA_ANON_KEY"),
-                           QString::fromLatin1(DevBackendProcess::anonKey));
-        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                           QStringLiteral("velotta.ui.tray.info=true;velotta.ui.setup.info=true"));
-        QCOMPARE(signOut(environment), 0);
-
-        Child app;
-        app.process->setProcessEnvironment(environment);
-        app.process->setProcessChannelMode(QProcess::MergedChannels);
-        // A test that crashes must not leave the program running: it ends with its parent.
-        app.process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        app.process->start(QStringLiteral(VELOTTA_SYNC_PROGRAM), {});
-        QVERIFY(app.process->waitForStarted());
-        QByteArray output;
-        QVERIFY2(waitForOutput(*app.process, output, "tray icon shown"), output.constData());
-        QVERIFY2(waitForOutput(*app.process, output, "setup card: qrView"), output.constData());
+        const auto app = rig.app({});
+        QVERIFY(app);
+        // What it printed, for a failure.
+        const auto said = [&] { return (app->output() + app->errors()).toLocal8Bit(); };
+        QVERIFY2(app->waitForErrorLine(QStringLiteral("tray icon shown")), said().constData());
+        QVERIFY2(app->waitForErrorLine(QStringLiteral("setup card: qrView")), said().constData());
 
         // The code on screen, read as a phone camera would, once the pairing has started.
         QTemporaryDir pictures;
@@ -229,10 +184,10 @@ private slots:
         QVERIFY2(QTest::qWaitFor(
                      [&] {
                          codes = codesOnScreen(m_environment, screen).value_or(QStringList());
-                         return !codes.isEmpty() || app.process->state() == QProcess::NotRunning;
+                         return !codes.isEmpty() || !app->isRunning();
                      },
                      30'000),
-                 output.constData());
+                 said().constData());
         QCOMPARE(codes.size(), 1);
         const QString link = codes.constFirst();
 
@@ -243,11 +198,11 @@ private slots:
         QCOMPARE(pairing.value(QStringLiteral("status")).toString(), QStringLiteral("waiting"));
         QCOMPARE(link, pairing.value(QStringLiteral("link")).toString());
         const QString code = pairing.value(QStringLiteral("code")).toString();
-        QCOMPARE(link, backend.origin() + QStringLiteral("/pair/") + code);
+        QCOMPARE(link, rig.origin() + QStringLiteral("/pair/") + code);
 
         // The phone opens the link and approves this computer on the page it finds there.
-        QVERIFY(link.startsWith(backend.origin()));
-        const HttpReply page = browser.get(link.mid(backend.origin().size()));
+        QVERIFY(link.startsWith(rig.origin()));
+        const HttpReply page = browser.get(link.mid(rig.origin().size()));
         QCOMPARE(page.status, 200);
         const QString html = QString::fromUtf8(page.body);
         const QString action = QStringLiteral("/pair/%1/approve").arg(code);
@@ -262,7 +217,7 @@ private slots:
         QCOMPARE(approved.header("Location"), (QStringLiteral("/pair/") + code).toUtf8());
 
         // The window changes to the signed-in panel: the app collected the session of that pairing.
-        QVERIFY2(waitForOutput(*app.process, output, "setup card: signedInPanel"), output.constData());
+        QVERIFY2(app->waitForErrorLine(QStringLiteral("setup card: signedInPanel")), said().constData());
         const QJsonObject collected =
             browser.get(QStringLiteral("/_dev/pairings")).array().first().toObject();
         QCOMPARE(collected.value(QStringLiteral("code")).toString(), code);
@@ -272,14 +227,12 @@ private slots:
         // (the panel is drawn at the next frame).
         QVERIFY(
             QTest::qWaitFor([&] { return codesOnScreen(m_environment, screen) == QStringList(); }, 20'000));
-        QVERIFY2(!output.contains(code.toUtf8()), output.constData());
+        QVERIFY2(!(app->output() + app->errors()).contains(code), said().constData());
 
-        ::kill(static_cast<pid_t>(app.process->processId()), SIGTERM);
-        QVERIFY(app.process->waitForFinished(20'000));
-        QCOMPARE(app.process->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(app.process->exitCode(), 0);
+        QCOMPARE(app->stop(SIGTERM, 20s), std::optional(0));
         // The sign-in was kept in the keyring; the next test must start signed out again.
-        QCOMPARE(signOut(environment), 0);
+        QCOMPARE(rig.run({QStringLiteral("--sign-out")}), 0);
+        QCOMPARE(rig.stop(), std::optional(0));
     }
 };
 

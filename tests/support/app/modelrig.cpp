@@ -44,7 +44,8 @@ QByteArray tokenReply(const QString& access, const QString& email) {
 
 } // namespace
 
-ModelRig::ModelRig() {
+ModelRig::ModelRig(std::optional<RiderSession> stored)
+    : store(std::make_shared<MemoryStore>(std::move(stored))) {
     // The autostart entry goes under XDG_CONFIG_HOME; the review account's address is the tests'.
     m_hadConfigHome = replaceVariable(
         "XDG_CONFIG_HOME", QFile::encodeName(data.filePath(QStringLiteral("config"))), m_oldConfigHome);
@@ -80,6 +81,10 @@ AppModel& ModelRig::make() {
     if (model) {
         return *model;
     }
+    return make(services());
+}
+
+AppModel::Services ModelRig::services(bool autoStart) const {
     AppModel::Services s(
         VelottaAPI(server->url(), QStringLiteral("anon-key")).withTimeout(30s).withClock(clock.clock()));
     s.store = store;
@@ -92,7 +97,7 @@ AppModel& ModelRig::make() {
     s.monotonic = clock.steady();
     // Passes run when a helper or the rider asks; no timer, watch or wait of the model's own
     // moves the state under a test.
-    s.autoStart = false;
+    s.autoStart = autoStart;
     s.timing.settle = 1h;
     s.timing.periodic = 1h;
     s.timing.pollInterval = 1h;
@@ -100,14 +105,23 @@ AppModel& ModelRig::make() {
     s.timing.pairingBackoffLimit = 1h;
     s.timing.storeRetryInterval = 10ms;
     s.timing.storeRecheckInterval = 20ms;
-    model = std::make_unique<AppModel>(std::move(s));
+    return s;
+}
+
+AppModel& ModelRig::make(AppModel::Services services) {
+    const bool waitForStore = !services.autoStart;
+    return make(std::move(services), waitForStore);
+}
+
+AppModel& ModelRig::make(AppModel::Services services, bool waitForStore) {
+    model = std::make_unique<AppModel>(std::move(services));
     PhonePairing* pairing = model->phonePairing();
     QObject::connect(pairing, &PhonePairing::runningChanged, model.get(),
                      [this, pairing] { ++(pairing->isRunning() ? m_pairingStarts : m_pairingStops); });
     QObject::connect(model.get(), &AppModel::passFinished, model.get(), [this] { ++m_passes; });
     book = std::make_unique<RideBook>(model->engine(), clock.clock());
     book->attach(*model);
-    if (!QTest::qWaitFor([this] { return !model->restoringSignIn(); }, 30'000)) {
+    if (waitForStore && !QTest::qWaitFor([this] { return !model->restoringSignIn(); }, 30'000)) {
         qWarning("the store did not answer the start-up lookup");
     }
     return *model;
@@ -197,6 +211,10 @@ void ModelRig::addRide() {
                  3000 + m_rideCount, clock.now() - 3600);
 }
 
+void ModelRig::addRide(const QString& name) {
+    folder.write(name, 3000, clock.now() - 3600);
+}
+
 bool ModelRig::runPass() {
     const int before = m_passes;
     model->syncNow();
@@ -267,21 +285,22 @@ bool ModelRig::verifyCode() {
     return true;
 }
 
-QByteArray ModelRig::pairingReply(const QString& link) const {
-    const QString expiry = (clock.now() + 600).toDateTime().toString(Qt::ISODateWithMs);
-    return QJsonDocument(
-               QJsonObject{
-                   {"code", "7G4KQ2"}, {"secret", "s-7G4KQ2"}, {"link", link}, {"expires_at", expiry}})
+QByteArray ModelRig::pairingReply(const QString& code, double secondsLeft, const QString& link) const {
+    const QString expiry = (clock.now() + secondsLeft).toDateTime().toString(Qt::ISODateWithMs);
+    return QJsonDocument(QJsonObject{{"code", code},
+                                     {"secret", "s-" + code},
+                                     {"link", link.isEmpty() ? "https://velotta.test/pair/" + code : link},
+                                     {"expires_at", expiry}})
         .toJson(QJsonDocument::Compact);
 }
 
 void ModelRig::offerPairing(const QString& link) {
-    server->enqueue(Response::json(200, pairingReply(link)));
+    server->enqueue(Response::json(200, pairingReply(QStringLiteral("7G4KQ2"), 600, link)));
     server->enqueue(Response::json(200, QByteArray("{\"status\":\"waiting\"}")));
 }
 
 void ModelRig::offerPairingThenFail(const QString& link) {
-    server->enqueue(Response::json(200, pairingReply(link)));
+    server->enqueue(Response::json(200, pairingReply(QStringLiteral("7G4KQ2"), 600, link)));
     // A connection closed before any answer is tried again once by the client.
     server->enqueue(Response::cut());
     server->enqueue(Response::cut());

@@ -33,7 +33,8 @@ public:
     // A signed-in rider's address in these tests.
     static QString riderEmail() { return QStringLiteral("rider@example.com"); }
 
-    ModelRig();
+    // A store holding `stored` (nothing unless given).
+    explicit ModelRig(std::optional<RiderSession> stored = std::nullopt);
     ~ModelRig();
     ModelRig(const ModelRig&) = delete;
     ModelRig& operator=(const ModelRig&) = delete;
@@ -43,7 +44,7 @@ public:
     RideFolder folder;
     QTemporaryDir data;
     FakeBackend backend;
-    std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+    std::shared_ptr<MemoryStore> store;
     std::shared_ptr<Preferences> preferences;
     std::shared_ptr<LoginItem> loginItem;
     std::unique_ptr<AppModel> model;
@@ -53,6 +54,17 @@ public:
     // The model, built on first use (signed out unless the store holds a session); the store has
     // answered its start-up lookup when it returns.
     AppModel& make();
+    // What make() builds the model on, read from the members as they stand: a test changes the
+    // timings or adds its fakes (a wake monitor, the network's reachability) and builds with that.
+    AppModel::Services services(bool autoStart = false) const;
+    // The model on those services. Without the start-up pass it returns once the store has answered
+    // the start-up lookup; with it, the test waits for the pass itself (it may be over by then).
+    AppModel& make(AppModel::Services services);
+    AppModel& make(AppModel::Services services, bool waitForStore);
+    // A finished ride named so, finished an hour before now.
+    void addRide(const QString& name);
+    // A pairing's answer, with its link on velotta.test unless given.
+    QByteArray pairingReply(const QString& code, double secondsLeft, const QString& link = QString()) const;
 
     // ---- Signed in ----
     // A rider signed in at start-up (a stored session, with or without an address) whose first pass
@@ -101,7 +113,6 @@ public:
 private:
     void addRide();
     bool runPass();
-    QByteArray pairingReply(const QString& link) const;
 
     QByteArray m_oldConfigHome;
     bool m_hadConfigHome = false;

@@ -34,31 +34,70 @@ bool AppProcess::start() {
     return m_process->waitForStarted(10000);
 }
 
+void AppProcess::Lines::append(const QByteArray& more) {
+    bytes += more;
+    for (qsizetype end = bytes.indexOf('\n', parsed); end >= 0; end = bytes.indexOf('\n', parsed)) {
+        lines.append(QString::fromUtf8(bytes.mid(parsed, end - parsed)));
+        parsed = end + 1;
+    }
+}
+
 void AppProcess::collect() {
-    m_stderr += m_process->readAllStandardError();
-    const QByteArray more = m_process->readAllStandardOutput();
-    if (more.isEmpty()) {
-        return;
-    }
-    m_stdout += more;
-    for (qsizetype end = m_stdout.indexOf('\n', m_parsed); end >= 0; end = m_stdout.indexOf('\n', m_parsed)) {
-        m_lines.append(QString::fromUtf8(m_stdout.mid(m_parsed, end - m_parsed)));
-        m_parsed = end + 1;
-    }
+    m_stderr.append(m_process->readAllStandardError());
+    m_stdout.append(m_process->readAllStandardOutput());
 }
 
 std::optional<QRegularExpressionMatch> AppProcess::waitForLine(const QString& pattern,
                                                                std::chrono::milliseconds wait) {
-    const QRegularExpression expression(pattern);
+    const auto matches = waitForLines(QProcess::StandardOutput, {pattern}, wait);
+    return matches ? std::optional(matches->constFirst()) : std::nullopt;
+}
+
+std::optional<QRegularExpressionMatch> AppProcess::waitForErrorLine(const QString& pattern,
+                                                                    std::chrono::milliseconds wait) {
+    const auto matches = waitForLines(QProcess::StandardError, {pattern}, wait);
+    return matches ? std::optional(matches->constFirst()) : std::nullopt;
+}
+
+std::optional<QList<QRegularExpressionMatch>> AppProcess::waitForErrorLines(const QStringList& patterns,
+                                                                            std::chrono::milliseconds wait) {
+    return waitForLines(QProcess::StandardError, patterns, wait);
+}
+
+std::optional<QList<QRegularExpressionMatch>> AppProcess::waitForLines(QProcess::ProcessChannel channel,
+                                                                       const QStringList& patterns,
+                                                                       std::chrono::milliseconds wait) {
+    Lines& from = channel == QProcess::StandardOutput ? m_stdout : m_stderr;
+    QList<QRegularExpression> expressions;
+    for (const QString& pattern : patterns) {
+        expressions.append(QRegularExpression(pattern));
+    }
+    QList<std::optional<QRegularExpressionMatch>> found(patterns.size());
+    qsizetype missing = patterns.size();
+    // Only this channel's output ends a wait for more; the other one's is kept meanwhile.
+    m_process->setReadChannel(channel);
     const QDeadlineTimer deadline(wait);
-    while (true) {
+    for (qsizetype line = from.next;;) {
         collect();
-        for (; m_next < m_lines.size(); ++m_next) {
-            const auto match = expression.match(m_lines.at(m_next));
-            if (match.hasMatch()) {
-                ++m_next;
-                return match;
+        for (; line < from.lines.size() && missing > 0; ++line) {
+            for (qsizetype i = 0; i < expressions.size(); ++i) {
+                if (found[i]) {
+                    continue;
+                }
+                if (auto match = expressions[i].match(from.lines.at(line)); match.hasMatch()) {
+                    found[i] = std::move(match);
+                    --missing;
+                    break;
+                }
             }
+        }
+        if (missing == 0) {
+            from.next = line;
+            QList<QRegularExpressionMatch> matches;
+            for (const auto& match : found) {
+                matches.append(*match);
+            }
+            return matches;
         }
         if (m_process->state() == QProcess::NotRunning || deadline.hasExpired()) {
             return std::nullopt;
@@ -90,12 +129,12 @@ std::optional<int> AppProcess::finish(std::chrono::milliseconds wait) {
 
 QString AppProcess::output() {
     collect();
-    return QString::fromUtf8(m_stdout);
+    return QString::fromUtf8(m_stdout.bytes);
 }
 
 QString AppProcess::errors() {
     collect();
-    return QString::fromUtf8(m_stderr);
+    return QString::fromUtf8(m_stderr.bytes);
 }
 
 } // namespace velotta::test

@@ -32,6 +32,15 @@ public:
     // pattern; nothing when the program ends or the time is up first.
     std::optional<QRegularExpressionMatch> waitForLine(const QString& pattern,
                                                        std::chrono::milliseconds wait = defaultWait);
+    // The same on standard error, where the log goes (QT_LOGGING_RULES turns its categories on),
+    // with a place of its own.
+    std::optional<QRegularExpressionMatch> waitForErrorLine(const QString& pattern,
+                                                            std::chrono::milliseconds wait = defaultWait);
+    // A line of standard error for each pattern, in whatever order they come: the log lines of
+    // separate parts have none between them. The matches in the patterns' order; nothing unless all
+    // came. The place moves past the line that completed them.
+    std::optional<QList<QRegularExpressionMatch>>
+    waitForErrorLines(const QStringList& patterns, std::chrono::milliseconds wait = defaultWait);
     // Sends the signal, then waits for the end.
     std::optional<int> stop(int signal, std::chrono::milliseconds wait = defaultWait);
     // Waits for the end: the exit status, or nothing when it crashed or did not end in time.
@@ -41,19 +50,29 @@ public:
     QString output();
     QString errors();
     qint64 pid() const { return m_process->processId(); }
+    bool isRunning() const { return m_process->state() != QProcess::NotRunning; }
 
 private:
+    // One channel's output, split into lines as it comes.
+    struct Lines {
+        QByteArray bytes;
+        QStringList lines;    // complete lines so far
+        qsizetype parsed = 0; // bytes split into lines
+        qsizetype next = 0;   // the first line not yet matched past
+        void append(const QByteArray& more);
+    };
+
     void collect();
+    std::optional<QList<QRegularExpressionMatch>> waitForLines(QProcess::ProcessChannel channel,
+                                                               const QStringList& patterns,
+                                                               std::chrono::milliseconds wait);
 
     std::unique_ptr<QProcess> m_process;
     std::function<void()> m_childSetup;
     QString m_program;
     QStringList m_arguments;
-    QByteArray m_stdout;
-    QByteArray m_stderr;
-    QStringList m_lines;    // complete stdout lines so far
-    qsizetype m_parsed = 0; // bytes of m_stdout split into m_lines
-    qsizetype m_next = 0;   // the first line not yet matched past
+    Lines m_stdout;
+    Lines m_stderr;
 };
 
 } // namespace velotta::test
