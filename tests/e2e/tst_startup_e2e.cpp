@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QThread>
 #include <signal.h>
@@ -14,6 +15,32 @@
 #include <unistd.h>
 
 using namespace velotta::test;
+
+namespace {
+
+// Every process that has the file at path open, as "pid (name)", so that a start refused as
+// "already running" says who held the guard.
+QStringList holdersOf(const QString& path) {
+    QStringList holders;
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        if (pid.toInt() <= 0) {
+            continue;
+        }
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+            if (!wanted.isEmpty() && QFile::symLinkTarget(fds.filePath(fd)) == wanted) {
+                QFile name(QStringLiteral("/proc/%1/comm").arg(pid));
+                name.open(QIODevice::ReadOnly);
+                holders.append(
+                    QStringLiteral("%1 (%2)").arg(pid, QString::fromUtf8(name.readAll().trimmed())));
+            }
+        }
+    }
+    return holders;
+}
+
+} // namespace
 
 class StartupEndToEnd : public QObject {
     Q_OBJECT
@@ -55,11 +82,16 @@ void StartupEndToEnd::checkNextStartRuns(const char* after) {
     QString out;
     QString errors;
     const int status = m_rig.run({QStringLiteral("--once")}, &out, &errors);
-    QVERIFY2(status == 2 && !errors.contains(QStringLiteral("already running")),
-             qPrintable(QStringLiteral("after %1: status %2\n%3%4")
-                            .arg(QString::fromUtf8(after))
-                            .arg(status)
-                            .arg(out, errors)));
+    const bool ran = status == 2 && !errors.contains(QStringLiteral("already running"));
+    // Who holds the locks now, should the guard have been refused.
+    const QString holders =
+        ran ? QString()
+            : QStringLiteral("holding the ledger's lock: %1; the runtime lock: %2\n")
+                  .arg(holdersOf(ledgerLock()).join(u", "), holdersOf(runtimeLock()).join(u", "));
+    QVERIFY2(ran, qPrintable(QStringLiteral("after %1: status %2\n%3%4%5")
+                                 .arg(QString::fromUtf8(after))
+                                 .arg(status)
+                                 .arg(out, errors, holders)));
 }
 
 void StartupEndToEnd::leftoverLocksNeverBlockTheNextStart_data() {
