@@ -15,6 +15,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +24,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -211,6 +215,8 @@ private slots:
     void leftoverLockFilesNeverBlock();
     void liveHolderBlocks_data();
     void liveHolderBlocks();
+    void lockLeftWithAChildOfAKilledCopy_data();
+    void lockLeftWithAChildOfAKilledCopy();
     void somethingElseInPlaceOfALockDoesNotHang_data();
     void somethingElseInPlaceOfALockDoesNotHang();
     void relaunchedCopyWaitsForTheOldOneToEnd_data();
@@ -1022,6 +1028,58 @@ void OneCopyTest::liveHolderBlocks() {
     QVERIFY(copy->waitForFinished());
     SingleInstance guard(m_folder, later);
     QCOMPARE(guard.claim(), SingleInstance::Claim::primary);
+}
+
+void OneCopyTest::lockLeftWithAChildOfAKilledCopy_data() {
+    QTest::addColumn<int>("lettingGoAfter"); // ms; -1: it holds on until the test ends
+    QTest::addColumn<QString>("expected");
+
+    // A copy killed while it started a helper program: the helper shares its open files until it runs
+    // its own program, and a later start must not read that moment as a running copy.
+    QTest::newRow("the child lets go a moment later") << 20 << "primary";
+    // Held for good (a running copy's lock): refused, and without saying it waits.
+    QTest::newRow("the child holds on") << -1 << "otherCopyRunning";
+}
+
+void OneCopyTest::lockLeftWithAChildOfAKilledCopy() {
+    QFETCH(int, lettingGoAfter);
+    QFETCH(QString, expected);
+    QVERIFY(QDir().mkpath(m_folder));
+    QVERIFY(::chmod(QFile::encodeName(m_folder).constData(), 0700) == 0);
+    const QByteArray lock = QFile::encodeName(m_folder + QStringLiteral("/instance.lock"));
+    const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    int release[2];
+    QCOMPARE(::pipe(release), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Only what is safe after fork: wait, then end (and so let go of the lock).
+        ::close(release[1]);
+        if (lettingGoAfter >= 0) {
+            const timespec pause{0, lettingGoAfter * 1'000'000L};
+            ::nanosleep(&pause, nullptr);
+        } else {
+            char byte;
+            [[maybe_unused]] const auto ignored = ::read(release[0], &byte, 1);
+        }
+        ::_exit(0);
+    }
+    // The copy itself is gone: only the child still has the lock's file open.
+    ::close(fd);
+    ::close(release[0]);
+    const auto reap = qScopeGuard([&] {
+        ::close(release[1]);
+        ::waitpid(child, nullptr, 0);
+    });
+
+    SingleInstance guard(m_folder, QString());
+    bool waited = false;
+    const SingleInstance::Claim claim =
+        guard.claim(std::chrono::milliseconds(0), [&waited] { waited = true; });
+    QCOMPARE(claimName(claim), expected);
+    QVERIFY(!waited);
 }
 
 void OneCopyTest::somethingElseInPlaceOfALockDoesNotHang_data() {

@@ -29,6 +29,12 @@ namespace {
 constexpr qint64 pollInterval = 50;
 // Times in a row the lock file may be replaced under a copy taking it before it counts as held.
 constexpr int maxReplaced = 20;
+// A copy killed while it was starting a helper program leaves the lock held for a moment by that
+// child, which shares the copy's open files until it runs its own program (and lets go of them):
+// a lock found held is only believed once it has stayed held this long.
+constexpr qint64 settleTime = 200;
+// How often a lock found held is looked at again within that time.
+constexpr qint64 settlePoll = 10;
 
 QString defaultFolder() {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -84,6 +90,7 @@ public:
     // called when the wait begins). Unusable: no regular file of ours can be locked there.
     Outcome take(const QString& file, const QDeadlineTimer& until, const std::function<void()>& waiting) {
         const QByteArray path = QFile::encodeName(file);
+        const QDeadlineTimer settled(settleTime);
         int replaced = 0;
         while (true) {
             // Never blocking and never through a link: a FIFO or device left here must not stall the
@@ -108,8 +115,13 @@ public:
                     qCWarning(lcOneCopy) << "cannot lock" << file << ":" << qt_error_string(error);
                     return Outcome::unusable;
                 }
-                if (until.hasExpired())
-                    return Outcome::heldElsewhere;
+                if (until.hasExpired()) {
+                    if (settled.hasExpired())
+                        return Outcome::heldElsewhere;
+                    QThread::msleep(
+                        static_cast<unsigned long>(std::min(settlePoll, settled.remainingTime())));
+                    continue;
+                }
                 if (waiting)
                     waiting();
                 QThread::msleep(static_cast<unsigned long>(std::min(pollInterval, until.remainingTime())));
