@@ -43,16 +43,6 @@ bool isLoopbackHost(const QString& host) {
     return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
 }
 
-// A header value must stay one header: no line breaks or other control characters.
-bool isHeaderSafe(const QByteArray& value) {
-    for (const char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 VelottaAPI::VelottaAPI(QUrl baseURL, QString anonKey)
@@ -74,6 +64,19 @@ VelottaAPI VelottaAPI::withDeadline(std::chrono::milliseconds deadline) const {
 std::chrono::milliseconds VelottaAPI::uploadDeadline(qint64 bodyBytes) const {
     return m_deadline +
            std::chrono::milliseconds(std::max<qint64>(bodyBytes, 0) * 1000 / slowestUploadBytesPerSecond);
+}
+
+bool VelottaAPI::isHeaderValue(const QByteArray& value) {
+    return std::none_of(value.begin(), value.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
+QList<HttpTransport::Header> VelottaAPI::headers(const QByteArray& key, const QByteArray& authorization) {
+    return {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
+            {QByteArrayLiteral("apikey"), key},
+            {QByteArrayLiteral("Authorization"), authorization}};
 }
 
 void VelottaAPI::cancelInFlight() const {
@@ -105,7 +108,7 @@ QString VelottaAPI::configurationProblem(const QString& baseURL, const QString& 
                        "(127.0.0.0/8, ::1, localhost)");
     if (anonKey.isEmpty())
         return QStringLiteral("The backend's publishable key is empty.");
-    if (!isHeaderSafe(anonKey.toUtf8()))
+    if (!isHeaderValue(anonKey.toUtf8()))
         return QStringLiteral("The backend's publishable key contains control characters.");
     return {};
 }
@@ -171,17 +174,11 @@ QCoro::Task<SignInResult<VelottaAPI::Reply>> VelottaAPI::send(VelottaAPI api, QS
     const QByteArray key = api.m_anonKey.toUtf8();
     const QByteArray authorization = "Bearer " + (bearer ? bearer->toUtf8() : key);
     // A token with a line break would smuggle extra header fields; it never reaches the wire.
-    if (!isHeaderSafe(key) || !isHeaderSafe(authorization))
+    if (!isHeaderValue(key) || !isHeaderValue(authorization))
         co_return SignInError::network();
 
-    HttpTransport::Post post{url,
-                             {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
-                              {QByteArrayLiteral("apikey"), key},
-                              {QByteArrayLiteral("Authorization"), authorization}},
-                             std::move(body),
-                             api.m_timeout,
-                             deadline,
-                             maxReplyBytes};
+    HttpTransport::Post post{
+        url, headers(key, authorization), std::move(body), api.m_timeout, deadline, maxReplyBytes};
     auto reply = co_await HttpTransport::get().post(std::move(post));
     if (!reply)
         co_return SignInError::network();

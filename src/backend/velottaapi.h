@@ -5,6 +5,7 @@
 #include "core/signinerror.h"
 #include "core/syncbackend.h"
 #include "core/uploadoutcome.h"
+#include "network/httptransport.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -156,6 +157,11 @@ private:
                                           std::optional<QString> bearer) const;
     QCoro::Task<SignInResult<Reply>> postRaw(QString path, QByteArray body,
                                              std::optional<QString> bearer) const;
+
+    // A header value must stay one header: no line breaks or other control characters.
+    static bool isHeaderValue(const QByteArray& value);
+    // The three header fields of every call.
+    static QList<HttpTransport::Header> headers(const QByteArray& key, const QByteArray& authorization);
 
     static QCoro::Task<SignInResult<Reply>> send(VelottaAPI api, QString path, QByteArray body,
                                                  std::optional<QString> bearer,

@@ -2,23 +2,13 @@
 
 #include "backend/http/base64.h"
 #include "core/jsonstring.h"
-#include "network/httptransport.h"
 
 #include <QJsonDocument>
-#include <algorithm>
 #include <cstring>
 
 namespace velotta {
 
 namespace {
-
-// A header value must stay one header: no line breaks or other control characters.
-bool isHeaderValue(const QByteArray& value) {
-    return std::none_of(value.begin(), value.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7f;
-    });
-}
 
 QByteArray& spareBody() {
     thread_local QByteArray spare;
@@ -91,14 +81,8 @@ QCoro::Task<UploadOutcome> VelottaAPI::uploadCall(VelottaAPI api, QByteArray fit
     writeUploadBody(body, fit, name);
     fit = QByteArray(); // drop this call's reference to the file while the body is sent
     // Rides go over a connection of their own, kept alive from ride to ride (HttpConnection).
-    HttpTransport::Post post{url,
-                             {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
-                              {QByteArrayLiteral("apikey"), key},
-                              {QByteArrayLiteral("Authorization"), authorization}},
-                             body,
-                             api.m_timeout,
-                             api.uploadDeadline(body.size()),
-                             maxReplyBytes};
+    HttpTransport::Post post{url,           headers(key, authorization),     body,
+                             api.m_timeout, api.uploadDeadline(body.size()), maxReplyBytes};
     const auto reply = co_await HttpTransport::get().upload(std::move(post));
     // The connection has let go of the body by now, so the buffer is ours alone again.
     body.resize(0);

@@ -21,7 +21,7 @@ class NoTransport final : public HttpTransport {
 public:
     QCoro::Task<std::optional<Reply>> post(Post) override { co_return std::nullopt; }
     QCoro::Task<std::optional<Reply>> upload(Post) override { co_return std::nullopt; }
-    int cancelInFlight() override { return 0; }
+    void cancelInFlight() override {}
     QCoro::Task<Fetched> fetch(Get) override { co_return failed(); }
     QCoro::Task<Fetched> download(Get, QString) override { co_return failed(); }
 

@@ -70,8 +70,8 @@ public:
     virtual QCoro::Task<std::optional<Reply>> post(Post post) = 0;
     // The same over the upload connection kept alive from ride to ride.
     virtual QCoro::Task<std::optional<Reply>> upload(Post post) = 0;
-    // Aborts the requests the calling thread has in flight; how many there were.
-    virtual int cancelInFlight() = 0;
+    // Aborts the requests the calling thread has in flight.
+    virtual void cancelInFlight() = 0;
 
     // The body of a GET, read whole into memory.
     virtual QCoro::Task<Fetched> fetch(Get get) = 0;

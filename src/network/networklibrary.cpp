@@ -109,7 +109,7 @@ class QtTransport final : public HttpTransport {
 public:
     QCoro::Task<std::optional<Reply>> post(Post post) override;
     QCoro::Task<std::optional<Reply>> upload(Post post) override;
-    int cancelInFlight() override;
+    void cancelInFlight() override;
     QCoro::Task<Fetched> fetch(Get get) override;
     QCoro::Task<Fetched> download(Get get, QString path) override;
 };
@@ -212,7 +212,7 @@ QCoro::Task<std::optional<HttpTransport::Reply>> QtTransport::upload(Post post) 
     co_return Reply{reply->status, std::move(reply->body)};
 }
 
-int QtTransport::cancelInFlight() {
+void QtTransport::cancelInFlight() {
     // Aborting finishes a call at once, and its caller may start or end other requests meanwhile:
     // walk a copy, and skip any reply that is gone by then.
     QList<QPointer<QNetworkReply>> running;
@@ -225,7 +225,6 @@ int QtTransport::cancelInFlight() {
         if (reply && inFlight.count(reply.data()))
             reply->abort();
     }
-    return static_cast<int>(running.size()) + int(upload);
 }
 
 QCoro::Task<HttpTransport::Fetched> QtTransport::fetch(Get get) {
